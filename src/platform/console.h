@@ -1,0 +1,43 @@
+// The console the pages draw on and read keys from: the console operations
+// on a Screen model, presented through a Terminal backend.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+namespace kx73 {
+
+class Console {
+ public:
+  explicit Console(Terminal& terminal);
+
+  // (80, 24) takes the terminal; (80, 25) gives it back as it was.
+  void setScreenSize(int columns, int rows);
+  void clearScreen();
+  void placeCursor(std::optional<int> row = std::nullopt, std::optional<int> column = std::nullopt,
+                   std::optional<bool> visible = std::nullopt);
+  void setColour(int foreground, std::optional<int> background = std::nullopt);
+  void printText(std::string_view text);
+  void moveToColumn(int n);
+
+  // At once: the next key text, or an empty text when no key waits.
+  KeyText pollKey();
+  // Presents the screen, then blocks until a key arrives.
+  KeyText waitKey();
+  // Sends the screen as it now is to the terminal.
+  void present();
+
+  const Screen& screen() const { return screen_; }
+  // True between setScreenSize(80, 24) and setScreenSize(80, 25).
+  bool active() const { return active_; }
+
+ private:
+  Terminal& terminal_;
+  Screen screen_;
+  bool active_ = false;
+};
+
+}  // namespace kx73

@@ -1,0 +1,28 @@
+// CP932 <-> UTF-8 at the terminal's edge. Inside the program every text is
+// CP932; these conversions are used only by the terminal backend and by
+// messages written to stderr.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kx73 {
+
+// The UTF-8 form of one CP932 character (one byte, or lead and trail byte);
+// nullopt for a control byte or a byte pair that is no CP932 character.
+std::optional<std::string> cp932CharToUtf8(std::string_view character);
+
+// The CP932 bytes of one Unicode code point, nullopt when CP932 cannot hold
+// it. The twins that input methods send (U+301C WAVE DASH for 0x8160 and
+// the like) map to their CP932 character.
+std::optional<std::string> codePointToCp932(char32_t codePoint);
+
+// A whole CP932 text for a log line or stderr: unconvertible bytes become "?".
+std::string cp932ToUtf8(std::string_view text);
+
+// True when the terminal's locale is Shift-JIS: bytes then pass unconverted.
+bool localeIsShiftJis();
+
+}  // namespace kx73

@@ -1,0 +1,75 @@
+// The console's cell grid: 80 columns by 24 (or 25) rows, rows and columns
+// counted from 1. Pure model, no I/O: printing, wrapping, scrolling and the
+// cursor follow the console rules, and a terminal backend presents the grid.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kx73 {
+
+enum class CellKind : std::uint8_t {
+  Single,        // one byte, one cell
+  DoubleFirst,   // first cell of a double-byte character: lead and trail bytes
+  DoubleSecond,  // second cell of a double-byte character: no bytes of its own
+};
+
+struct Cell {
+  unsigned char lead = ' ';   // the byte of a Single cell, the lead byte of a DoubleFirst
+  unsigned char trail = 0;    // the trail byte of a DoubleFirst cell
+  std::uint8_t colour = 7;
+  std::uint8_t background = 0;
+  CellKind kind = CellKind::Single;
+  bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+ public:
+  static constexpr int columns = 80;
+
+  explicit Screen(int rows = 24);
+
+  int rows() const { return rows_; }
+  // Only the rows change; the grid is cleared.
+  void setSize(int columns, int rows);
+
+  void clear();
+  // A left-out argument keeps its current value. Sets the print position.
+  void placeCursor(std::optional<int> row, std::optional<int> column,
+                   std::optional<bool> visible = std::nullopt);
+  void setColour(int foreground, std::optional<int> background = std::nullopt);
+  void print(std::string_view text);
+  void moveToColumn(int n);
+
+  const Cell& cell(int row, int column) const;
+  // The row's bytes, double-byte characters whole, trailing blanks kept.
+  std::string rowText(int row) const;
+
+  // The print position; column 81 means "behind column 80", waiting to wrap.
+  int printRow() const { return row_; }
+  int printColumn() const { return column_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  int colour() const { return colour_; }
+  int background() const { return background_; }
+  // How often output ran off row 24 and scrolled the grid.
+  int scrollCount() const { return scrolls_; }
+
+ private:
+  void put(Cell cell, int width);
+  void scrollUp();
+  Cell& at(int row, int column);
+
+  int rows_;
+  std::vector<Cell> cells_;
+  int row_ = 1;
+  int column_ = 1;
+  bool cursorVisible_ = true;
+  int colour_ = 7;
+  int background_ = 0;
+  int scrolls_ = 0;
+};
+
+}  // namespace kx73

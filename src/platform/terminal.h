@@ -1,0 +1,37 @@
+// The backend seam under the console: something that can take and give back
+// a display, present a Screen, and deliver key texts.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/screen.h"
+
+namespace kx73 {
+
+// A key text: one byte for an ordinary key; "\0" and a code for an extended
+// key; lead and trail byte for a double-byte character.
+using KeyText = std::string;
+
+// Thrown out of a key wait when the user interrupts the program (SIGINT,
+// SIGTERM, SIGHUP). The terminal has already been given back; nothing may be
+// saved. `status` is the exit status the program ends with.
+struct Interrupted {
+  int signal;
+  int status;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Take the display (raw mode, the editor's own screen) / give it back as it was.
+  virtual void enter() = 0;
+  virtual void leave() = 0;
+  // Show the screen as it now is.
+  virtual void present(const Screen& screen) = 0;
+  // The next key text. With wait false, returns at once (nullopt when no key
+  // waits); with wait true, blocks until a key arrives, never spinning.
+  virtual std::optional<KeyText> readKey(bool wait) = 0;
+};
+
+}  // namespace kx73

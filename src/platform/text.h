@@ -1,0 +1,57 @@
+// Text and number conversions. Every text is a Shift-JIS (CP932) byte string;
+// some operations count bytes (screen cells, field widths), others whole
+// characters (a lead byte and its trail byte are one character).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kx73 {
+
+using Text = std::string;
+
+// 0x81..0x9F and 0xE0..0xFC start a double-byte character.
+bool isLeadByte(unsigned char byte);
+
+// A sign position (blank or "-") followed by the digits: 7 -> " 7", -5 -> "-5".
+Text decimalText(std::int32_t n);
+// The digits alone, "-" in front when negative: 7 -> "7".
+Text trimmedDecimal(std::int32_t n);
+// Every half-width character replaced by its full-width form.
+Text fullWidth(std::string_view text);
+// fullWidth(trimmedDecimal(n)).
+Text fullWidthDecimal(std::int32_t n);
+
+// The numeric value of a text; never fails, 0 when nothing is numeric.
+double parseNumber(std::string_view text);
+// Nearest integer, ties to even; saturate outside their range (NaN gives 0).
+std::int16_t toInt16(double x);
+std::int32_t toInt32(double x);
+// a - b * trunc(a / b), for b > 0: the sign of a.
+std::int32_t remainder32(std::int32_t a, std::int32_t b);
+
+// Byte-wise cuts: a double-byte character on the cut is split.
+Text leftBytes(std::string_view text, std::size_t n);
+Text rightBytes(std::string_view text, std::size_t n);
+// Exactly w bytes: cut byte-wise or filled with blanks on the right.
+Text fixedField(std::string_view text, std::size_t w);
+
+// Drop leading / trailing half-width and full-width blanks, judged by
+// characters; a lone lead byte reached by the scan goes too.
+Text trimLeft(std::string_view text);
+Text trimRight(std::string_view text);
+
+// Characters; a lone lead byte at the end is not counted.
+int charCount(std::string_view text);
+// count characters from character start (1-based); a negative count means
+// all the rest.
+Text midChars(std::string_view text, int start, int count = -1);
+Text lastChars(std::string_view text, int n);
+// 1-based character position of the first occurrence, 0 when absent.
+int findChars(std::string_view text, std::string_view part);
+// Unsigned byte comparison; <0, 0, >0.
+int compareText(std::string_view a, std::string_view b);
+
+}  // namespace kx73

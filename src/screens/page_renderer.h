@@ -1,0 +1,41 @@
+// Drawing of the 39 pages: the frame, the page bodies, and the place of every
+// editable field of pages 2 to 39.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/console.h"
+#include "settings/settings_store.h"
+
+namespace kx73 {
+
+enum class FieldKind { Env, Com, Pilot };
+
+struct FieldPlace {
+  int row;
+  int column;
+  int width;
+  bool operator==(const FieldPlace&) const = default;
+};
+
+// The field kind of a table page: 2 Env, 3..11 Com, every other page Pilot.
+FieldKind fieldKindOfPage(int page);
+// Row, column and width of field k, or nullopt when it is not shown.
+std::optional<FieldPlace> fieldPlacement(FieldKind kind, int k);
+
+// Clears the screen and draws the whole page from the store. Leaves the
+// cursor hidden and colour 7 in force on pages 2 to 39.
+void drawPage(Console& console, const SettingsStore& store, int page);
+
+void printAt(Console& console, int row, int column, int colour, std::string_view text);
+// The set number right-aligned in `width` cells.
+Text numberLabel(int n, int width);
+
+// The text's first width bytes at the field's place, in the colour in force.
+void drawField(Console& console, FieldKind kind, int k, std::string_view text);
+void drawEnvField(Console& console, int k, std::string_view text);
+void drawComField(Console& console, int k, std::string_view text);
+void drawPilotField(Console& console, int k, std::string_view text);
+
+}  // namespace kx73

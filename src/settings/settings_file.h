@@ -1,0 +1,31 @@
+// The settings file: KX73SP.DTF (else KX73.DTF) in the home directory,
+// comma-separated items of Shift-JIS text, written back as 275 lines.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings/settings_store.h"
+
+namespace kx73 {
+
+inline constexpr std::string_view userSettingsName = "KX73SP.DTF";
+inline constexpr std::string_view defaultSettingsName = "KX73.DTF";
+
+// The DOS path of the file to read, or none. homeDirectory is empty or ends
+// in a backslash.
+std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory);
+
+// Reads the chosen file into the store. False when neither file exists.
+// Throws FatalError (too little data, impossible counts, unreadable file).
+bool loadSettings(SettingsStore& store, std::string_view homeDirectory);
+// Reads the bytes of a settings file into the store; throws FatalError.
+void readSettings(std::string_view bytes, SettingsStore& store);
+
+// Fills MainItemInts from MainItems and gives the 275 lines of the file.
+std::string writeSettings(SettingsStore& store);
+// writeSettings, saved as KX73SP.DTF in homeDirectory; throws FatalError.
+void saveSettings(SettingsStore& store, std::string_view homeDirectory);
+
+}  // namespace kx73

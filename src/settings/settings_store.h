@@ -1,0 +1,62 @@
+// All settings in memory, from loading to the end of the run. Tables keep the
+// file's 1-based indices: MainItems 0..mainCount (0 = the header text),
+// EnvEntries 1..envCount (element 0 unused), the fixed fields 1..270 and
+// 1..1008 (element 0 unused).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace kx73 {
+
+// Fields that are always exactly `width` bytes: a text is cut byte-wise or
+// filled with blanks when it is stored.
+class FixedFieldTable {
+ public:
+  FixedFieldTable(int count, std::size_t width);
+  const Text& operator()(int k) const { return fields_.at(static_cast<std::size_t>(k)); }
+  void set(int k, std::string_view text);
+  void clear();
+  int count() const { return static_cast<int>(fields_.size()) - 1; }
+  std::size_t width() const { return width_; }
+
+ private:
+  std::size_t width_;
+  std::vector<Text> fields_;
+};
+
+struct SettingsStore {
+  static constexpr int comFieldCount = 270;
+  static constexpr int pilotFieldCount = 1008;
+  static constexpr std::size_t comFieldWidth = 30;
+  static constexpr std::size_t pilotFieldWidth = 40;
+  static constexpr int mainItemsInFile = 36;
+  static constexpr int envEntriesOnPage = 38;
+
+  std::vector<Text> MainItems;              // 0..mainCount
+  std::vector<std::int16_t> MainItemInts;   // 0..mainCount, filled by the save
+  std::vector<Text> EnvEntries;             // 1..envCount
+  FixedFieldTable ComMessageFields{comFieldCount, comFieldWidth};
+  FixedFieldTable PilotMessageFields{pilotFieldCount, pilotFieldWidth};
+  std::array<Text, 7> MatchFormatNames;     // 0 is the empty text
+  std::int16_t mainCount = 0;
+  std::int16_t envCount = 0;
+  std::int16_t comCount = 0;
+  std::int16_t pilotCount = 0;
+  std::int16_t currentPage = 1;
+
+  // Creates every table from the counts: empty texts, zeros, blank fields.
+  void create(std::int16_t mainCount, std::int16_t envCount);
+};
+
+// Page of a set and first table index of a page, for the message pages.
+inline int comPageOfSet(int set) { return 3 + (set - 1) / 10; }
+inline int pilotPageOfSet(int set) { return 12 + (set - 1) / 6; }
+inline int comFieldIndex(int page, int i) { return (page - 3) * 30 + i; }
+inline int pilotFieldIndex(int page, int i) { return (page - 12) * 36 + i; }
+
+}  // namespace kx73
