@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct PrintCase {
   int scrolls;
   std::vector<CellsAt> expected;
 };
+
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
 
 class PrintTest : public ::testing::TestWithParam<PrintCase> {};
 
@@ -138,6 +141,8 @@ struct OverwriteCase {
   std::string row;  // the first cells of row 1 after printing over "あいう"
 };
 
+void PrintTo(const OverwriteCase& c, std::ostream* os) { *os << c.name; }
+
 class OverwriteTest : public ::testing::TestWithParam<OverwriteCase> {};
 
 // Writing over one half of a double-byte character blanks its other half.
@@ -172,6 +177,8 @@ struct MoveCase {
   int scrolls;
   std::vector<CellsAt> expected;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class MoveToColumnTest : public ::testing::TestWithParam<MoveCase> {};
 
@@ -227,6 +234,8 @@ struct PlaceCase {
   int endColumn;
   bool endVisible;
 };
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 class PlaceCursorTest : public ::testing::TestWithParam<PlaceCase> {};
 
