@@ -70,8 +70,10 @@ TEST_P(ShowMainValue, WritesItsFormAndNothingElse) {
   EXPECT_EQ(cellsUtf8(screen, place.row, 1, place.column - 1), std::string(static_cast<std::size_t>(place.column - 1), '#'));
   const int after = place.column + cells;
   EXPECT_EQ(cellsUtf8(screen, place.row, after, 81 - after), std::string(static_cast<std::size_t>(81 - after), '#'));
-  for (int r = 3; r <= 24; ++r)
-    if (r != place.row) EXPECT_EQ(test::rowUtf8(screen, r), std::string(80, '#')) << "row " << r;
+  for (int r = 3; r <= 24; ++r) {
+    if (r == place.row) continue;
+    EXPECT_EQ(test::rowUtf8(screen, r), std::string(80, '#')) << "row " << r;
+  }
   EXPECT_EQ(screen.scrollCount(), 0);
 }
 
@@ -181,7 +183,7 @@ TEST(ShowMainValueBounds, OverlongTextsStayInTheirHalf) {
   const Case cases[] = {
       {1, std::string(40, '7')},     // colour form
       {8, std::string(40, '1')},     // turn interval
-      {9, std::string(40, '5')},     // message share
+      {9, "1." + std::string(38, '0')},  // message share
       {11, std::string(200, 'E')},   // emblem
       {12, cp932("Aあいうえおかきくけこさしすせそ")},
       {38, std::string(300, 'Z')},   // unlabelled, right half
@@ -201,8 +203,10 @@ TEST(ShowMainValueBounds, OverlongTextsStayInTheirHalf) {
     const int last = place.column == 30 ? 54 : 80;
     EXPECT_FALSE(isBlank(screen.cell(place.row, last - 1))) << "the display fills its room";
     for (int col = last + 1; col <= 80; ++col) EXPECT_TRUE(isBlank(screen.cell(place.row, col))) << col;
-    for (int r = 1; r <= 24; ++r)
-      if (r != place.row) EXPECT_EQ(test::rowUtf8(screen, r), std::string(80, ' ')) << "row " << r;
+    for (int r = 1; r <= 24; ++r) {
+      if (r == place.row) continue;
+      EXPECT_EQ(test::rowUtf8(screen, r), std::string(80, ' ')) << "row " << r;
+    }
     EXPECT_EQ(screen.scrollCount(), 0);
   }
 }
