@@ -57,6 +57,10 @@ struct HelpCase {
   int text;  // position in the help texts, 0 for none
 };
 
+void PrintTo(const HelpCase& c, std::ostream* os) {
+  *os << "page " << c.page << " position " << c.position << " -> text " << c.text;
+}
+
 class HelpFor : public HelpLineTest, public ::testing::WithParamInterface<HelpCase> {};
 
 TEST_P(HelpFor, ShowsTheTextOfItsGroup) {

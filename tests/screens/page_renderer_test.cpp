@@ -190,6 +190,10 @@ struct PlacementCase {
   std::optional<FieldPlace> place;
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+  *os << "kind " << static_cast<int>(c.kind) << " k " << c.k;
+}
+
 class FieldPlacement : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(FieldPlacement, RowColumnAndWidth) {

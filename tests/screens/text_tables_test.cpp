@@ -211,6 +211,10 @@ struct HelpCase {
   int position;  // 0: the empty text
 };
 
+void PrintTo(const HelpCase& c, std::ostream* os) {
+  *os << "group " << static_cast<int>(c.group) << " n " << c.n << " -> position " << c.position;
+}
+
 class HelpTextLookup : public ::testing::TestWithParam<HelpCase> {};
 
 TEST_P(HelpTextLookup, RunsOnAcrossGroups) {
