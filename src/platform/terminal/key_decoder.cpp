@@ -104,6 +104,7 @@ int KeyDecoder::escDelayFrom(const char* value, int fallback) {
 }
 
 void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs) {
+  if (inPaste_ && nowMs - lastInput_ >= options_.pasteQuietMs) inPaste_ = false;
   buffer_.append(bytes);
   lastInput_ = nowMs;
 }
@@ -289,11 +290,13 @@ KeyDecoder::Step KeyDecoder::decodeText(bool timedOut) {
       return Step::Done;
     }
     std::string pair = buffer_.substr(0, 2);
-    if (cp932CharToUtf8(pair)) {
+    auto trail = static_cast<unsigned char>(pair[1]);
+    bool trailByte = trail >= 0x40 && trail <= 0xfc && trail != 0x7f;
+    if (trailByte && cp932CharToUtf8(pair)) {
       consume(2);
       emit(std::move(pair));
     } else {
-      consume(1);
+      consume(trailByte ? 2 : 1);  // a pair that is no character goes whole
     }
     return Step::Done;
   }
@@ -303,7 +306,7 @@ KeyDecoder::Step KeyDecoder::decodeText(bool timedOut) {
     consume(1);
     return Step::Done;
   }
-  char32_t cp = b & (0x7f >> (length + 1));
+  char32_t cp = b & (0x7f >> length);
   for (std::size_t k = 1; k < length; ++k) {
     if (k >= buffer_.size()) {
       if (!timedOut) return Step::NeedMore;

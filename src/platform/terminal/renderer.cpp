@@ -24,7 +24,7 @@ std::vector<char32_t> codePoints(const std::string& s) {
     auto b = static_cast<unsigned char>(s[i]);
     std::size_t n = b < 0x80 ? 1 : (b & 0xe0) == 0xc0 ? 2 : (b & 0xf0) == 0xe0 ? 3 : (b & 0xf8) == 0xf0 ? 4 : 0;
     if (n == 0 || i + n > s.size()) return {};
-    char32_t cp = n == 1 ? b : b & (0x7f >> (n + 1));
+    char32_t cp = n == 1 ? b : b & (0x7f >> n);
     for (std::size_t k = 1; k < n; ++k) {
       auto c = static_cast<unsigned char>(s[i + k]);
       if ((c & 0xc0) != 0x80) return {};
