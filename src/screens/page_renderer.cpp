@@ -47,7 +47,12 @@ const LegendPiece legend[] = {
 };
 
 // "[", `inside` blanks, "]".
-Text bracket(int inside) { return "[" + Text(static_cast<std::size_t>(inside), ' ') + "]"; }
+Text bracket(int inside) {
+  Text text(static_cast<std::size_t>(inside) + 2, ' ');
+  text.front() = '[';
+  text.back() = ']';
+  return text;
+}
 
 bool isMarker(const Text& token, char marker) { return token.size() == 1 && token[0] == marker; }
 
