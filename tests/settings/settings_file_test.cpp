@@ -80,9 +80,9 @@ TEST(SettingsReader, TextItemRules) {
       {"empty items", "\"\",,\"\"\r\n", {"", "", ""}},
       {"empty unquoted items", ",,\r\n", {"", "", ""}},
       {"quoted keeps its blanks; trail byte 0x5C is no separator",
-       cp932("\"  ソ\\ \",\" 表 \",ソ\\\r\n"),
+       cp932("\"  ソ\\ \",\" 表 \",ソ\\") + "\r\n",
        {cp932("  ソ\\ "), cp932(" 表 "), cp932("ソ\\")}},
-      {"unquoted loses trailing full-width blanks", cp932("ア　　,イ 　 ,\"ウ　\"\r\n"), {cp932("ア"), cp932("イ"), cp932("ウ　")}},
+      {"unquoted loses trailing full-width blanks", cp932("ア　　,イ 　 ,\"ウ　\"") + "\r\n", {cp932("ア"), cp932("イ"), cp932("ウ　")}},
       {"all on one line", "\"a\",b,\"c\",", {"a", "b", "c"}},
   };
   for (const auto& row : rows) {
@@ -114,10 +114,10 @@ TEST(SettingsReader, HeaderAndCounts) {
       {"blanks separate integers", "\"H\",36 38   2 1\r\n", "H", 36, 38, 2, 1},
       {"fractions round half to even", "\"H\",36.4,38.5,1.5,0.5\r\n", "H", 36, 38, 2, 0},
       {"tab, radix and sign", "\"H\",\t36,&H26,+2,1\r\n", "H", 36, 38, 2, 1},
-      {"full-width digits", cp932("\"H\",３６,３８,2,1\r\n"), "H", 36, 38, 2, 1},
+      {"full-width digits", cp932("\"H\",３６,３８,2,1") + "\r\n", "H", 36, 38, 2, 1},
       {"more main items and entries", "\"H\",40,40,0,0\r\n", "H", 40, 40, 0, 0},
       {"empty header", "\"\",36,38,2,1\r\n", "", 36, 38, 2, 1},
-      {"header with commas", cp932("\"設定, 第2版\",36,38,2,1\r\n"), cp932("設定, 第2版"), 36, 38, 2, 1},
+      {"header with commas", cp932("\"設定, 第2版\",36,38,2,1") + "\r\n", cp932("設定, 第2版"), 36, 38, 2, 1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
