@@ -87,6 +87,27 @@ TEST(DrawPageFrame, EveryPageHasItsTitleAndLegend) {
   }
 }
 
+// Page numbers the page loop never passes, and a store that was never
+// filled, draw without reading outside a table or scrolling.
+TEST(DrawPageFrame, OutOfRangePagesAndAnEmptyStoreAreSafe) {
+  const SettingsStore empty;
+  const SettingsStore store = pageSampleStore();
+  for (int page : {-1, 0, 40, 32767}) {
+    ScriptedTerminal terminal;
+    Console console{terminal};
+    console.setScreenSize(80, 24);
+    EXPECT_NO_THROW(drawPage(console, store, page)) << page;
+    EXPECT_EQ(console.screen().scrollCount(), 0) << page;
+  }
+  for (int page = 1; page <= 39; ++page) {
+    ScriptedTerminal terminal;
+    Console console{terminal};
+    console.setScreenSize(80, 24);
+    EXPECT_NO_THROW(drawPage(console, empty, page)) << page;
+    EXPECT_EQ(console.screen().scrollCount(), 0) << page;
+  }
+}
+
 // Fewer environment entries than the page has fields: the rest stay empty brackets.
 TEST(DrawPageEnvironment, MissingEntriesLeaveEmptyBrackets) {
   SettingsStore store = pageSampleStore();
