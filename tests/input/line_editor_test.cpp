@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
-#include "support/cp932_literal.h"
+#include "support/screen_text.h"
 
 namespace kx73 {
 namespace {

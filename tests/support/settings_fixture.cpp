@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "support/cp932_literal.h"
+#include "support/screen_text.h"
 
 namespace kx73::test {
 
