@@ -136,7 +136,8 @@ TEST_F(RunEditorTest, PageUpOnPageOneDrawsPageOneAgain) {
   EXPECT_EQ(run({keys::down, keys::pageUp, keys::esc}), 0);
   EXPECT_EQ(test::cellsUtf8(beforeKey(1), 4, 7, 2), "→");
   EXPECT_EQ(test::cellsUtf8(beforeKey(2), 3, 7, 2), "→");
-  EXPECT_EQ(test::cellsUtf8(beforeKey(2), 4, 7, 2), "　");
+  // Drawn afresh: not even the full-width blank that erases a marker is left.
+  EXPECT_EQ(test::cellsUtf8(beforeKey(2), 4, 7, 2), "  ");
   EXPECT_EQ(test::cellsUtf8(beforeKey(2), 1, 25, 22), "【環境設定画面（１）】");
 }
 

@@ -56,8 +56,8 @@ class EditorPane {
     keys(names);
   }
   void literal(const std::string& utf8) { tmux("send-keys -t 0 -l " + shellQuote(utf8)); }
-  std::string screen() { return output("tmux -L " + socket_ + " capture-pane -p -t 0"); }
-  bool alternateScreen() { return output("tmux -L " + socket_ + " display -p -t 0 '#{alternate_on}'") == "1\n"; }
+  std::string screen() { return output("LC_ALL=C.UTF-8 tmux -L " + socket_ + " capture-pane -p -t 0"); }
+  bool alternateScreen() { return output("LC_ALL=C.UTF-8 tmux -L " + socket_ + " display -p -t 0 '#{alternate_on}'") == "1\n"; }
 
   // Waits until the pane shows every text; false after a generous while.
   bool waitFor(const std::vector<std::string>& texts) {
@@ -86,7 +86,7 @@ class EditorPane {
 
  private:
   void tmux(const std::string& arguments) {
-    std::string command = "tmux -L " + socket_ + " " + arguments + " >/dev/null 2>&1";
+    std::string command = "LC_ALL=C.UTF-8 LANG=C.UTF-8 tmux -L " + socket_ + " " + arguments + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0 && arguments != "kill-server") ADD_FAILURE() << command;
   }
 
