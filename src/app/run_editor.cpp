@@ -61,7 +61,12 @@ int runEditor(Terminal& terminal) {
   try {
     return runSequence(console, store);
   } catch (const FatalError& error) {
-    return reportFatal(&console, error);
+    try {
+      return reportFatal(&console, error);
+    } catch (const Interrupted& interruption) {
+      // Interrupted while the report waited for its key.
+      return interruption.status;
+    }
   } catch (const Interrupted& interruption) {
     return interruption.status;
   } catch (...) {

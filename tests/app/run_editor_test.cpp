@@ -196,5 +196,14 @@ TEST_F(RunEditorTest, InterruptionSavesNothing) {
   }
 }
 
+TEST_F(RunEditorTest, InterruptionDuringTheFatalReportEndsWithItsStatus) {
+  const std::string truncated = sample.substr(0, 200);
+  directory.write("KX73SP.DTF", truncated);
+  InterruptingTerminal interrupted({}, 15);
+  EXPECT_EQ(runEditor(interrupted), 128 + 15);
+  EXPECT_FALSE(interrupted.entered());
+  EXPECT_EQ(directory.read("KX73SP.DTF"), truncated);
+}
+
 }  // namespace
 }  // namespace kx73
