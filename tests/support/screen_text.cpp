@@ -1,9 +1,10 @@
-// Screen views for tests. CP932 <-> UTF-8 through iconv, one character at a time.
+// Screen views for tests, converted one character at a time by the
+// program's own CP932 <-> UTF-8 conversions.
 #include "support/screen_text.h"
 
-#include <iconv.h>
-
 #include <stdexcept>
+
+#include "platform/encoding.h"
 
 namespace kx73::test {
 
@@ -11,44 +12,13 @@ namespace {
 
 const std::string replacement = "\xef\xbf\xbd";  // U+FFFD
 
-// One converter per direction, opened once.
-iconv_t converter(const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
-  return cd;
-}
-
-enum class Direction { toUtf8, toCp932 };
-
-// Converts all of `in`; false when any byte does not convert.
-bool convert(Direction direction, std::string_view in, std::string& out) {
-  static const iconv_t toUtf8 = converter("UTF-8", "CP932");
-  static const iconv_t toCp932 = converter("CP932", "UTF-8");
-  iconv_t cd = direction == Direction::toUtf8 ? toUtf8 : toCp932;
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  std::string input(in);
-  char* inPtr = input.data();
-  std::size_t inLeft = input.size();
-  std::string buffer(input.size() * 4 + 4, '\0');
-  char* outPtr = buffer.data();
-  std::size_t outLeft = buffer.size();
-  std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-  if (rc == static_cast<std::size_t>(-1) || inLeft != 0) return false;
-  out.assign(buffer.data(), buffer.size() - outLeft);
-  return true;
-}
-
 // The UTF-8 of one cell, empty for the second half of a double-byte character.
 std::string cellUtf8(const Cell& cell) {
   if (cell.kind == CellKind::DoubleSecond) return {};
   std::string bytes(1, static_cast<char>(cell.lead));
   if (cell.kind == CellKind::DoubleFirst) bytes += static_cast<char>(cell.trail);
-  bool control = cell.kind == CellKind::Single && (cell.lead < 0x20 || cell.lead == 0x7f);
-  std::string out;
-  if (control || !convert(Direction::toUtf8, bytes, out) || out.empty()) {
-    return cell.kind == CellKind::DoubleFirst ? replacement + replacement : replacement;
-  }
-  return out;
+  if (auto utf8 = cp932CharToUtf8(bytes)) return *utf8;
+  return cell.kind == CellKind::DoubleFirst ? replacement + replacement : replacement;
 }
 
 }  // namespace
@@ -84,7 +54,17 @@ std::string rowBackgrounds(const Screen& screen, int row) {
 
 std::string cp932(std::string_view utf8) {
   std::string out;
-  if (!convert(Direction::toCp932, utf8, out)) throw std::invalid_argument("not CP932: " + std::string(utf8));
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = b < 0x80 ? 1 : (b & 0xe0) == 0xc0 ? 2 : (b & 0xf0) == 0xe0 ? 3 : (b & 0xf8) == 0xf0 ? 4 : 0;
+    if (n == 0 || i + n > utf8.size()) throw std::invalid_argument("not UTF-8: " + std::string(utf8));
+    char32_t cp = n == 1 ? b : b & (0x7f >> n);
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3f);
+    auto bytes = codePointToCp932(cp);
+    if (!bytes) throw std::invalid_argument("not CP932: " + std::string(utf8));
+    out += *bytes;
+    i += n;
+  }
   return out;
 }
 
