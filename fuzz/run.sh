@@ -41,7 +41,9 @@ for target in "${targets[@]}"; do
   rm -rf "$work" && mkdir -p "$work"
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
   echo "== $target: fuzzing for ${seconds}s"
-  "$bin" "${limits[@]}" -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" \
+  parallel=()
+  [ "$jobs" -gt 1 ] && parallel=(-fork="$jobs")
+  "$bin" "${limits[@]}" "${parallel[@]}" -max_total_time="$seconds" \
     -artifact_prefix="$findings/" -print_final_stats=1 "$work" >"$findings/fuzz.log" 2>&1 || {
     tail -60 "$findings/fuzz.log"; echo "== $target: finding saved under $findings/"; exit 1; }
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$findings/fuzz.log" | sed "s/^/   /"
