@@ -2,3 +2,6 @@
 if(TARGET e2e_editor_tmux_test)
   add_dependencies(e2e_editor_tmux_test kx73cfg)
 endif()
+if(TARGET e2e_editor_signals_test)
+  add_dependencies(e2e_editor_signals_test kx73cfg)
+endif()
