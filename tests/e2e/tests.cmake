@@ -2,6 +2,9 @@
 if(TARGET e2e_editor_tmux_test)
   add_dependencies(e2e_editor_tmux_test kx73cfg)
 endif()
+if(TARGET e2e_editor_signals_test)
+  add_dependencies(e2e_editor_signals_test kx73cfg)
+endif()
 
 # The two conventional options answer and end at once, without a terminal.
 add_test(NAME kx73cfg.version COMMAND kx73cfg --version)
