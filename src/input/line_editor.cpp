@@ -29,7 +29,11 @@ bool insertable(std::string_view key) {
   if (compareText(key, " ") < 0 || key == fullWidthBlank || key == "\"") return false;
   auto first = static_cast<unsigned char>(key[0]);
   if (key.size() == 1) return !isLeadByte(first) && first != 0x7f;
-  return key.size() == 2 && isLeadByte(first);
+  if (key.size() != 2 || !isLeadByte(first)) return false;
+  // A trail byte outside 0x40..0xFC (or 0x7F) makes no character: a NUL or
+  // control byte would reach the file and not load back.
+  auto trail = static_cast<unsigned char>(key[1]);
+  return trail >= 0x40 && trail <= 0xfc && trail != 0x7f;
 }
 
 }  // namespace
