@@ -136,12 +136,20 @@ void readItems(std::string_view bytes, SettingsStore* store) {
   store->pilotCount = SettingsStore::pilotFieldCount;
 }
 
-// Appends a text item: in quotes, without the bytes that would end it (or
-// the file) early on the next load.
+// The text without the bytes that would end it (or the file) early on the
+// next load.
+Text writable(std::string_view text) {
+  Text kept;
+  kept.reserve(text.size());
+  for (char c : text)
+    if (c != '"' && c != endOfFile) kept += c;
+  return kept;
+}
+
+// Appends a text item in quotes.
 void putText(std::string& out, std::string_view text) {
   out += '"';
-  for (char c : text)
-    if (c != '"' && c != endOfFile) out += c;
+  out += writable(text);
   out += '"';
 }
 
@@ -151,7 +159,9 @@ void putField(std::string& out, std::string_view field) {
     out += "\"\"";
     return;
   }
-  putText(out, trimRight(field));
+  // Dropped bytes first, then the trailing blanks: a lead byte that stood
+  // before a quote must end the text the same way on every later save.
+  putText(out, trimRight(writable(field)));
 }
 
 void putInteger(std::string& out, std::int16_t n) { out += trimmedDecimal(n); }
