@@ -136,12 +136,15 @@ void readItems(std::string_view bytes, SettingsStore* store) {
   store->pilotCount = SettingsStore::pilotFieldCount;
 }
 
-// Appends a text item: in quotes, without the bytes that would end it (or
-// the file) early on the next load.
+// Bytes a text item cannot hold: they would end it (or the file) early on
+// the next load.
+bool unwritable(char c) { return c == '"' || c == endOfFile; }
+
+// Appends a text item in quotes, without its unwritable bytes.
 void putText(std::string& out, std::string_view text) {
   out += '"';
   for (char c : text)
-    if (c != '"' && c != endOfFile) out += c;
+    if (!unwritable(c)) out += c;
   out += '"';
 }
 
@@ -151,7 +154,14 @@ void putField(std::string& out, std::string_view field) {
     out += "\"\"";
     return;
   }
-  putText(out, trimRight(field));
+  Text text = trimRight(field);
+  if (std::any_of(text.begin(), text.end(), unwritable)) {
+    // What is left must load back as the same field: trim it again, or a
+    // lead byte or full-width blank now at its end would read differently.
+    std::erase_if(text, unwritable);
+    text = trimRight(text);
+  }
+  putText(out, text);
 }
 
 void putInteger(std::string& out, std::int16_t n) { out += trimmedDecimal(n); }
