@@ -5,8 +5,8 @@
 // A text can arrive longer than its field (from the settings file, or a
 // directory that filled its field and then got its trailing backslash). It is
 // never cut: the field shows its first width bytes, ending on a whole
-// character, typing is refused until the text is shorter than the width again,
-// and the screen cursor stays at most one cell behind the field.
+// character; typing is refused until what it gives fits the width again; and
+// the screen cursor goes no further than the cell just after the field.
 #include "input/line_editor.h"
 
 #include <algorithm>
@@ -29,7 +29,11 @@ bool insertable(std::string_view key) {
   if (compareText(key, " ") < 0 || key == fullWidthBlank || key == "\"") return false;
   auto first = static_cast<unsigned char>(key[0]);
   if (key.size() == 1) return !isLeadByte(first) && first != 0x7f;
-  return key.size() == 2 && isLeadByte(first);
+  if (key.size() != 2 || !isLeadByte(first)) return false;
+  // A trail byte outside 0x40..0xFC (or 0x7F) makes no character: a NUL or
+  // control byte would reach the file and not load back.
+  auto trail = static_cast<unsigned char>(key[1]);
+  return trail >= 0x40 && trail <= 0xfc && trail != 0x7f;
 }
 
 }  // namespace

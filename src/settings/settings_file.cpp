@@ -136,15 +136,20 @@ void readItems(std::string_view bytes, SettingsStore* store) {
   store->pilotCount = SettingsStore::pilotFieldCount;
 }
 
-// Bytes a text item cannot hold: they would end it (or the file) early on
-// the next load.
-bool unwritable(char c) { return c == '"' || c == endOfFile; }
+// The text without the bytes that would end it (or the file) early on the
+// next load.
+Text writable(std::string_view text) {
+  Text kept;
+  kept.reserve(text.size());
+  for (char c : text)
+    if (c != '"' && c != endOfFile) kept += c;
+  return kept;
+}
 
-// Appends a text item in quotes, without its unwritable bytes.
+// Appends a text item in quotes.
 void putText(std::string& out, std::string_view text) {
   out += '"';
-  for (char c : text)
-    if (!unwritable(c)) out += c;
+  out += writable(text);
   out += '"';
 }
 
@@ -154,14 +159,9 @@ void putField(std::string& out, std::string_view field) {
     out += "\"\"";
     return;
   }
-  Text text = trimRight(field);
-  if (std::any_of(text.begin(), text.end(), unwritable)) {
-    // What is left must load back as the same field: trim it again, or a
-    // lead byte or full-width blank now at its end would read differently.
-    std::erase_if(text, unwritable);
-    text = trimRight(text);
-  }
-  putText(out, text);
+  // Dropped bytes first, then the trailing blanks: a lead byte that stood
+  // before a quote must end the text the same way on every later save.
+  putText(out, trimRight(writable(field)));
 }
 
 void putInteger(std::string& out, std::int16_t n) { out += trimmedDecimal(n); }

@@ -122,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ControlBytesAndExtendedKeysRefused", "ab", 10,
                  {"\x01", "\x09", "\x7f", keys::home, keys::end, keys::insert, keys::extended(59), keys::down}, "ab", +1, 3},
         EditCase{"LoneLeadByteKeyRefused", "ab", 10, {"\x82", keys::down}, "ab", +1, 3},
+        EditCase{"LeadByteWithoutATrailByteRefused", "ab", 10,
+                 {std::string("\x82\0", 2), "\x82\x0a", "\x82\x3f", "\x82\x7f", "\x82\xfd", keys::down}, "ab", +1, 3},
         EditCase{"OneDigitEntryTakesFourMore", "7", 5, {"1", "2", "3", "4", "5", keys::enter}, "71234", +1, 3},
         EditCase{"OverlongTextRefusesTypingUntilShorter", "abcdefghijkl", 10,
                  {"X", keys::backspace, "Y", keys::backspace, keys::backspace, "Z", keys::down}, "abcdefghiZ", +1, 3},

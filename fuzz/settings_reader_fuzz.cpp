@@ -1,0 +1,74 @@
+// Any bytes as a settings file. The reader either refuses them with a
+// fatal error or gives a store that writes, reads and writes again to the
+// same bytes and the same store; the memory it keeps grows with the input,
+// not with the counts the input claims beyond what the tables can take.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_checks.h"
+#include "platform/fatal.h"
+#include "settings/settings_file.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KX73_HEAP_COUNTS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KX73_HEAP_COUNTS 1
+#endif
+#endif
+#if defined(KX73_HEAP_COUNTS)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+using namespace kx73;
+
+namespace {
+
+// Bytes the heap holds now; 0 where no sanitizer counts them.
+std::size_t heapInUse() {
+#if defined(KX73_HEAP_COUNTS)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return 0;
+#endif
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::size_t before = heapInUse();
+
+  SettingsStore first;
+  try {
+    readSettings(bytes, first);
+  } catch (const FatalError& e) {
+    KX73_CHECK(!e.message.empty());
+    return 0;
+  }
+  // Tables of at most 32767 entries plus the texts the input itself holds.
+  const std::size_t after = heapInUse();
+  const std::size_t kept = after > before ? after - before : 0;
+  KX73_CHECK(kept <= 8 * size + (8u << 20));
+
+  fuzz::checkFixedWidths(first);
+  KX73_CHECK(first.comCount == SettingsStore::comFieldCount);
+  KX73_CHECK(first.pilotCount == SettingsStore::pilotFieldCount);
+
+  const std::string written = writeSettings(first);
+  fuzz::checkWrittenFile(written, first);
+
+  SettingsStore second;
+  readSettings(written, second);  // a written file always loads
+  const std::string rewritten = writeSettings(second);
+  KX73_CHECK(rewritten == written);
+  KX73_CHECK(second.MainItemInts == first.MainItemInts);
+
+  SettingsStore third;
+  readSettings(rewritten, third);
+  writeSettings(third);
+  KX73_CHECK(fuzz::sameStore(second, third));
+  return 0;
+}
