@@ -117,11 +117,10 @@ class Session:
                     return int(line.split()[1])
         return None
 
-    def idle_ticks(self, seconds, quiet):
+    def idle_ticks(self, seconds):
         """CPU ticks spent over `seconds` without a key, and any bytes sent."""
         before = self.cpu_ticks()
         data, _, _ = self.read_until_quiet(seconds, limit=seconds)
-        # read_until_quiet returns early only on output; wait out the rest.
         return self.cpu_ticks() - before, len(data)
 
     def finish(self, keys, timeout=5.0):
@@ -210,7 +209,7 @@ def measure_ours(program, sample, quiet, idle):
         for _ in range(9):  # pages 3 .. 11
             s.press(PGDN, quiet)
         f["page12"] = len(s.press(PGDN, quiet))
-        f["idle_ticks"], f["idle_bytes"] = s.idle_ticks(idle, quiet)
+        f["idle_ticks"], f["idle_bytes"] = s.idle_ticks(idle)
         f["peak_kb"] = s.peak_memory_kb()
     finally:
         f["exit"] = s.finish(program.quit_keys)
@@ -231,7 +230,7 @@ def measure_other(program, sample, quiet, idle, keys):
         f["frame_bytes"] = len(frame)
         for name, key in keys:
             f[name] = len(s.press(key, quiet))
-        f["idle_ticks"], f["idle_bytes"] = s.idle_ticks(idle, quiet)
+        f["idle_ticks"], f["idle_bytes"] = s.idle_ticks(idle)
         f["peak_kb"] = s.peak_memory_kb()
     finally:
         f["exit"] = s.finish(program.quit_keys)
