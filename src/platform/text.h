@@ -25,6 +25,10 @@ Text fullWidth(std::string_view text);
 Text fullWidthDecimal(std::int32_t n);
 
 // The numeric value of a text; never fails, 0 when nothing is numeric.
+// Always finite: a decimal number beyond the range of a double gives the
+// largest finite double of its sign, one too small for it gives 0. A radix
+// form (&H, &O, &) is read as the unsigned value of all its digits, so
+// &HFFFF is 65535 (toInt16 then saturates it to 32767).
 double parseNumber(std::string_view text);
 // Nearest integer, ties to even; saturate outside their range (NaN gives 0).
 std::int16_t toInt16(double x);
