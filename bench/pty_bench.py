@@ -187,28 +187,36 @@ def first_frame(session, quiet):
     return data, (first - session.spawned) * 1000, (last - session.spawned) * 1000
 
 
-def measure_ours(program, sample, quiet, idle):
-    """The whole scenario on our editor; returns figures and the first frame."""
+def measure_ours(program, sample, quiet, idle, dump=None):
+    """The whole scenario on our editor; returns figures and the first frame.
+    With `dump`, each measured answer is also written there as a file."""
     s, d = spawn(program, sample)
     f = {}
+
+    def keep(name, data):
+        if dump:
+            with open(os.path.join(dump, f"{name}.bytes"), "wb") as out:
+                out.write(data)
+        return len(data)
+
     try:
         frame, _, _ = first_frame(s, quiet)
-        f["frame_bytes"] = len(frame)
+        f["frame_bytes"] = keep("1-first-frame", frame)
         if "環境設定画面".encode() not in frame:
             print("warning: the first frame does not show the page-1 title", file=sys.stderr)
-        f["down"] = len(s.press(DOWN, quiet))
-        f["right"] = len(s.press(RIGHT, quiet))  # item 2, a colour
+        f["down"] = keep("2-down", s.press(DOWN, quiet))
+        f["right"] = keep("3-right", s.press(RIGHT, quiet))  # item 2, a colour
         for _ in range(6):  # to item 8, a number that takes a typed entry
             s.press(DOWN, quiet)
-        digit = s.press(b"5", quiet)
-        enter = s.press(ENTER, quiet)
-        f["digit"] = len(digit) + len(enter)
-        f["digit_parts"] = (len(digit), len(enter))
-        f["page2"] = len(s.press(PGDN, quiet))
-        f["typed"] = len(s.press(b"a", quiet))  # page 2, field 1
+        digit = keep("4-digit", s.press(b"5", quiet))
+        enter = keep("5-digit-enter", s.press(ENTER, quiet))
+        f["digit"] = digit + enter
+        f["digit_parts"] = (digit, enter)
+        f["page2"] = keep("6-page-2", s.press(PGDN, quiet))
+        f["typed"] = keep("7-typed", s.press(b"a", quiet))  # page 2, field 1
         for _ in range(9):  # pages 3 .. 11
             s.press(PGDN, quiet)
-        f["page12"] = len(s.press(PGDN, quiet))
+        f["page12"] = keep("8-page-12", s.press(PGDN, quiet))
         f["idle_ticks"], f["idle_bytes"] = s.idle_ticks(idle)
         f["peak_kb"] = s.peak_memory_kb()
     finally:
@@ -283,9 +291,13 @@ def main():
     ap.add_argument("--quiet-ms", type=int, default=300)
     ap.add_argument("--idle-s", type=float, default=3.0)
     ap.add_argument("--no-nano", action="store_true")
+    ap.add_argument("--dump", metavar="DIR",
+                    help="write the bytes of each measured step of kx73cfg to DIR")
     args = ap.parse_args()
 
     program = os.path.abspath(args.program)
+    if args.dump:
+        os.makedirs(args.dump, exist_ok=True)
     for path in (program, args.sample):
         if not os.path.exists(path):
             sys.exit(f"pty_bench: {path} not found (bench/run.sh builds the editor)")
@@ -299,7 +311,7 @@ def main():
     try:
         ours = Program("kx73cfg", lambda d: [program], ESC, lambda d: {"KX73": d})
         figures = {}
-        figures["kx73cfg"], frame = measure_ours(ours, args.sample, quiet, args.idle_s)
+        figures["kx73cfg"], frame = measure_ours(ours, args.sample, quiet, args.idle_s, args.dump)
         frame_file = os.path.join(work, "frame")
         with open(frame_file, "wb") as f:
             f.write(frame)
