@@ -2,6 +2,9 @@
 // how it is shown.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "platform/console.h"
 #include "settings/settings_store.h"
 
@@ -32,6 +35,10 @@ struct ItemPlace {
 };
 // The value's place: (item + 2, 30) up to 18, (item - 16, 69) above.
 ItemPlace itemPlace(int item);
+
+// The text's first `cells` bytes as they can be shown: a double-byte
+// character split by the cut leaves a blank in its last cell.
+Text fitCells(std::string_view text, std::size_t cells);
 
 // Writes the display of one item at its place. The caller has set colour 3.
 void showMainValue(Console& console, const SettingsStore& store, int item);

@@ -22,7 +22,22 @@ std::string readWholeFile(std::string_view dosPath);
 
 // Replaces the file with `bytes` so that it is afterwards either the old
 // bytes or the new ones, never a mixture; throws FatalError (the old file
-// left as it was) when the save cannot be done.
-void saveFileAtomically(std::string_view dosPath, std::string_view bytes);
+// left as it was) when the save cannot be done. The file is found as
+// findFile finds it; a link is followed to the file it names. Where a rename
+// cannot serve (other hard links, a bind mount) the old bytes are first
+// copied to backupName(...) beside it and the file is rewritten in place.
+// `keepIntactDosPath`, when not empty, names a file that is never written
+// through dosPath: a link or hard link to it is replaced, not followed.
+void saveFileAtomically(std::string_view dosPath, std::string_view bytes,
+                        std::string_view keepIntactDosPath = {});
+
+// The backup beside a file: its name with the extension ".BAK" (".bak" when
+// the name is in lower case). KX73SP.DTF -> KX73SP.BAK.
+std::string backupName(std::string_view hostFile);
+
+// Temporary files of a save start with this prefix and end in ".tmp"; one
+// left behind by a save that was killed is removed by the next save in
+// that directory.
+inline constexpr std::string_view tempFilePrefix = ".kx73cfg-save-";
 
 }  // namespace kx73

@@ -37,11 +37,16 @@ class Screen {
   void setSize(int columns, int rows);
 
   void clear();
-  // A left-out argument keeps its current value. Sets the print position.
+  // A left-out argument keeps its current value. Sets the print position;
+  // a place off the grid is clamped onto it (rows 1..rows, columns 1..80).
   void placeCursor(std::optional<int> row, std::optional<int> column,
                    std::optional<bool> visible = std::nullopt);
   void setColour(int foreground, std::optional<int> background = std::nullopt);
+  // A lead byte and the byte after it take two cells; a lead byte that ends
+  // the text takes one cell; every other byte one cell.
   void print(std::string_view text);
+  // Blanks up to column n - 1 (n taken within 1..81); from a place already
+  // beyond column n, first to column 1 of the next row.
   void moveToColumn(int n);
 
   const Cell& cell(int row, int column) const;
@@ -59,6 +64,9 @@ class Screen {
 
  private:
   void put(Cell cell, int width);
+  void store(int column, const Cell& cell);
+  static void blankHalf(Cell& cell);
+  void newLine();
   void scrollUp();
   Cell& at(int row, int column);
 

@@ -1,6 +1,7 @@
 // A terminal for tests: plays a list of key texts and records every frame
 // presented. A wait with no keys left throws ScriptExhausted instead of
-// hanging.
+// hanging; so does a poll loop that keeps finding no key (100000 empty
+// polls in a row).
 #pragma once
 
 #include <deque>
@@ -44,6 +45,7 @@ class ScriptedTerminal : public Terminal {
   bool entered_ = false;
   int enters_ = 0;
   int leaves_ = 0;
+  int emptyPolls_ = 0;
 };
 
 }  // namespace kx73

@@ -1,5 +1,11 @@
 // The real terminal: raw mode, the alternate screen, frames sent as the
 // difference from the last one, keys decoded from the bytes the tty sends.
+// One at a time may be entered: the signal handlers serve the one that is.
+//
+// readKey throws Interrupted after giving the terminal back when SIGINT,
+// SIGTERM, SIGHUP or SIGQUIT arrived (status 128 + signal), and when the
+// terminal went away (as SIGHUP). SIGTSTP suspends with the terminal given
+// back; SIGWINCH and the return from a stop repaint everything.
 #pragma once
 
 #include <memory>
@@ -19,6 +25,11 @@ class TtyTerminal : public Terminal {
   std::optional<KeyText> readKey(bool wait) override;
 
  private:
+  void handleSignals();
+  void suspend();
+  void readSize();
+  void repaint();
+
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -1,0 +1,46 @@
+// The console: the pages' operations applied to the Screen model, which a
+// Terminal backend presents. Nothing here does I/O of its own.
+#include "platform/console.h"
+
+namespace kx73 {
+
+Console::Console(Terminal& terminal) : terminal_(terminal) {}
+
+// 80 x 24 takes the terminal, 80 x 25 gives it back; each only once.
+void Console::setScreenSize(int columns, int rows) {
+  screen_.setSize(columns, rows);
+  if (rows == 24 && !active_) {
+    terminal_.enter();
+    active_ = true;
+  } else if (rows == 25 && active_) {
+    terminal_.leave();
+    active_ = false;
+  }
+}
+
+void Console::clearScreen() { screen_.clear(); }
+
+void Console::placeCursor(std::optional<int> row, std::optional<int> column, std::optional<bool> visible) {
+  screen_.placeCursor(row, column, visible);
+}
+
+void Console::setColour(int foreground, std::optional<int> background) { screen_.setColour(foreground, background); }
+
+void Console::printText(std::string_view text) { screen_.print(text); }
+
+void Console::moveToColumn(int n) { screen_.moveToColumn(n); }
+
+KeyText Console::pollKey() { return terminal_.readKey(false).value_or(KeyText{}); }
+
+// Shows what was drawn before blocking; a backend that wakes without a key
+// (a resize, say) is asked again.
+KeyText Console::waitKey() {
+  for (;;) {
+    present();
+    if (auto key = terminal_.readKey(true)) return *key;
+  }
+}
+
+void Console::present() { terminal_.present(screen_); }
+
+}  // namespace kx73

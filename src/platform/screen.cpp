@@ -1,0 +1,163 @@
+// The console's cell grid. Rows and columns count from 1; the print position
+// may stand in column 81, "behind column 80", until the next character wraps
+// it to column 1 of the next row. A wrap past the last row scrolls the grid.
+//
+// Bytes are laid out as the console shows them: a lead byte and the byte
+// after it are one double-byte character in two cells, whatever the second
+// byte is; a lead byte that ends a printed text takes one cell on its own.
+// Every other byte, control bytes included, takes one cell. Which of them
+// can be drawn is the terminal backend's business, not the grid's.
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/text.h"
+
+namespace kx73 {
+
+Screen::Screen(int rows) : rows_(std::max(rows, 1)), cells_(static_cast<std::size_t>(rows_) * columns) {}
+
+// Any column count but 80 is taken as 80: the grid is always 80 wide.
+void Screen::setSize(int /*columns*/, int rows) {
+  rows_ = std::max(rows, 1);
+  cells_.assign(static_cast<std::size_t>(rows_) * columns, Cell{});
+  clear();
+}
+
+// Blanks in the current colour and background, as a console's clear paints them.
+void Screen::clear() {
+  Cell blank;
+  blank.colour = static_cast<std::uint8_t>(colour_);
+  blank.background = static_cast<std::uint8_t>(background_);
+  std::fill(cells_.begin(), cells_.end(), blank);
+  row_ = 1;
+  column_ = 1;
+}
+
+// A place off the grid is clamped onto it (rows 1..rows, columns 1..80), so
+// that nothing ever lands outside the screen.
+void Screen::placeCursor(std::optional<int> row, std::optional<int> column, std::optional<bool> visible) {
+  if (row) row_ = std::clamp(*row, 1, rows_);
+  if (column) column_ = std::clamp(*column, 1, columns);
+  if (visible) cursorVisible_ = *visible;
+}
+
+// The palette has eight entries; a number outside 0..7 keeps its low three
+// bits, as a three-bit colour attribute would.
+void Screen::setColour(int foreground, std::optional<int> background) {
+  colour_ = foreground & 7;
+  if (background) background_ = *background & 7;
+}
+
+void Screen::print(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    Cell cell;
+    cell.colour = static_cast<std::uint8_t>(colour_);
+    cell.background = static_cast<std::uint8_t>(background_);
+    cell.lead = static_cast<unsigned char>(text[i]);
+    if (isLeadByte(cell.lead) && i + 1 < text.size()) {
+      cell.trail = static_cast<unsigned char>(text[++i]);
+      cell.kind = CellKind::DoubleFirst;
+      put(cell, 2);
+    } else {
+      put(cell, 1);
+    }
+  }
+}
+
+// Blanks up to column n - 1; from a place already beyond n, first a new row.
+// n is taken within 1..81 (81: fill the row up to its end).
+void Screen::moveToColumn(int n) {
+  n = std::clamp(n, 1, columns + 1);
+  if (column_ > n) newLine();
+  Cell blank;
+  blank.colour = static_cast<std::uint8_t>(colour_);
+  blank.background = static_cast<std::uint8_t>(background_);
+  while (column_ < n) put(blank, 1);
+}
+
+const Cell& Screen::cell(int row, int column) const {
+  if (row < 1 || row > rows_ || column < 1 || column > columns) throw std::out_of_range("Screen::cell");
+  return cells_[static_cast<std::size_t>(row - 1) * columns + static_cast<std::size_t>(column - 1)];
+}
+
+std::string Screen::rowText(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns; ++column) {
+    const Cell& c = cell(row, column);
+    if (c.kind == CellKind::DoubleSecond) continue;
+    text += static_cast<char>(c.lead);
+    if (c.kind == CellKind::DoubleFirst) text += static_cast<char>(c.trail);
+  }
+  return text;
+}
+
+// Writes one character of width 1 or 2 at the print position, wrapping first
+// when the position is behind column 80 or a double-byte character would
+// start in column 80 (that column is left blank).
+void Screen::put(Cell cell, int width) {
+  if (column_ > columns) newLine();
+  if (width == 2 && column_ == columns) {
+    Cell blank;
+    blank.colour = cell.colour;
+    blank.background = cell.background;
+    store(columns, blank);
+    newLine();
+  }
+  if (width == 2) {
+    Cell second = cell;
+    second.lead = ' ';
+    second.trail = 0;
+    second.kind = CellKind::DoubleSecond;
+    store(column_, cell);
+    store(column_ + 1, second);
+  } else {
+    store(column_, cell);
+  }
+  column_ += width;
+}
+
+// Sets one cell of the print row; a double-byte character that loses one of
+// its halves has the other half blanked, as a text screen shows it.
+void Screen::store(int column, const Cell& cell) {
+  Cell& old = at(row_, column);
+  if (old.kind == CellKind::DoubleSecond && cell.kind != CellKind::DoubleSecond && column > 1) {
+    blankHalf(at(row_, column - 1));
+  }
+  if (old.kind == CellKind::DoubleFirst && cell.kind != CellKind::DoubleFirst && column < columns) {
+    blankHalf(at(row_, column + 1));
+  }
+  old = cell;
+}
+
+void Screen::blankHalf(Cell& cell) {
+  cell.lead = ' ';
+  cell.trail = 0;
+  cell.kind = CellKind::Single;
+}
+
+// Column 1 of the next row; past the last row the grid scrolls up by one.
+void Screen::newLine() {
+  column_ = 1;
+  if (row_ < rows_) {
+    ++row_;
+  } else {
+    scrollUp();
+  }
+}
+
+void Screen::scrollUp() {
+  std::move(cells_.begin() + columns, cells_.end(), cells_.begin());
+  Cell blank;
+  blank.colour = static_cast<std::uint8_t>(colour_);
+  blank.background = static_cast<std::uint8_t>(background_);
+  std::fill(cells_.end() - columns, cells_.end(), blank);
+  ++scrolls_;
+}
+
+Cell& Screen::at(int row, int column) {
+  return cells_[static_cast<std::size_t>(row - 1) * columns + static_cast<std::size_t>(column - 1)];
+}
+
+}  // namespace kx73

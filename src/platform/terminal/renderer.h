@@ -1,0 +1,64 @@
+// Screen frames to terminal bytes. Pure: keeps the last frame it produced and
+// returns, for the next Screen, the bytes that change what the terminal
+// shows into it (the whole screen after invalidate()). The screen's cell
+// (1, 1) is the terminal's top left.
+//
+// Cells are exact whatever width the terminal gives a character: widths
+// come from the CP932 bytes, and a double-byte character the terminal may
+// draw one cell wide is written over two blanks and followed by an absolute
+// cursor placement. Data bytes never reach the terminal as they are: a
+// control byte or a byte pair that is no character shows as a placeholder
+// ("?" in reverse video, one per cell); only this code emits sequences.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/screen.h"
+
+namespace kx73 {
+
+class Renderer {
+ public:
+  // shiftJis: the terminal takes CP932 bytes, and draws every double-byte
+  // character two cells wide.
+  explicit Renderer(bool shiftJis = false);
+
+  // The bytes from the last frame to `screen`; empty when nothing changed.
+  std::string frame(const Screen& screen);
+  // Forget what the terminal shows: the next frame clears it and draws all.
+  void invalidate();
+  // A cleared terminal with the request to make it at least 80 x 24.
+  std::string tooSmallNotice();
+
+  // How one cell's character is written.
+  struct Glyph {
+    std::string bytes;         // what to send for the character
+    bool placeholder = false;  // not a character: shown in reverse video
+    bool overBlanks = false;   // may be drawn one cell wide: write over two blanks first
+  };
+  const Glyph& glyph(const Cell& cell);
+
+ private:
+  Glyph makeGlyph(const Cell& cell) const;
+  void moveTo(std::string& out, int row, int column);
+  void setAttributes(std::string& out, int colour, int background, bool reverse);
+
+  bool shiftJis_;
+  std::optional<Screen> last_;
+  std::unordered_map<std::uint16_t, Glyph> doubles_;
+  std::unordered_map<std::uint8_t, Glyph> singles_;
+  // What the terminal is known to be in; -1 when unknown.
+  int row_ = -1;
+  int column_ = -1;
+  int attributes_ = -1;
+  int cursorState_ = -1;  // 0 hidden, 1 shown
+};
+
+// True for the code points every terminal draws two cells wide (East Asian
+// Wide and Fullwidth); for any other, a terminal may draw one cell.
+bool isWideCodePoint(char32_t cp);
+
+}  // namespace kx73

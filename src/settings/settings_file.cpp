@@ -1,0 +1,235 @@
+// The settings file. The reader takes a stream of items separated by commas
+// and line ends alike, where line boundaries mean nothing; the writer lays
+// the store out as 275 lines, one page-1 group, page-2 group or message set
+// per line, every line ending in CR LF.
+#include "settings/settings_file.h"
+
+#include <algorithm>
+
+#include "platform/fatal.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace kx73 {
+namespace {
+
+constexpr char endOfFile = '\x1a';
+
+// Reads items one at a time from the bytes before the first end-of-file byte.
+class ItemReader {
+ public:
+  explicit ItemReader(std::string_view bytes) : data_(bytes.substr(0, bytes.find(endOfFile))) {}
+
+  // A text item, quoted or not.
+  Text text() {
+    beginItem();
+    if (data_[pos_] == '"') return quoted();
+    Text value = unquoted(false);
+    value.erase(0, value.find_first_not_of('\t'));
+    return trimRight(value);
+  }
+
+  // An integer item: like an unquoted text, but a blank ends it too.
+  std::int16_t integer() {
+    beginItem();
+    while (pos_ < data_.size() && (data_[pos_] == '\t' || data_[pos_] == ' ')) ++pos_;
+    return toInt16(parseNumber(unquoted(true)));
+  }
+
+ private:
+  // Skips the blanks before an item; there must be an item after them.
+  void beginItem() {
+    skipBlanks();
+    if (pos_ >= data_.size()) fail(fatalText::noMoreData);
+  }
+
+  void skipBlanks() {
+    while (pos_ < data_.size() && data_[pos_] == ' ') ++pos_;
+  }
+
+  // Consumes one comma, or a CR with the LF after it, when one comes next.
+  void consumeSeparator() {
+    if (pos_ >= data_.size()) return;
+    if (data_[pos_] == ',') {
+      ++pos_;
+    } else if (data_[pos_] == '\r') {
+      ++pos_;
+      if (pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
+    }
+  }
+
+  // Everything up to the closing quote, line ends and commas included.
+  Text quoted() {
+    ++pos_;
+    std::size_t close = std::min(data_.find('"', pos_), data_.size());
+    Text value = withoutBytes(data_.substr(pos_, close - pos_), "\0", 1);
+    pos_ = close;
+    if (pos_ < data_.size()) {
+      ++pos_;
+      skipBlanks();
+      consumeSeparator();
+    }
+    return value;
+  }
+
+  // Up to the next comma or CR (or blank), which is consumed.
+  Text unquoted(bool blankEnds) {
+    std::size_t end = pos_;
+    while (end < data_.size()) {
+      char c = data_[end];
+      if (c == ',' || c == '\r' || (blankEnds && c == ' ')) break;
+      ++end;
+    }
+    Text value = withoutBytes(data_.substr(pos_, end - pos_), "\n\0", 2);
+    pos_ = end;
+    if (blankEnds && pos_ < data_.size() && data_[pos_] == ' ') skipBlanks();
+    consumeSeparator();
+    return value;
+  }
+
+  static Text withoutBytes(std::string_view bytes, const char* drop, std::size_t dropCount) {
+    std::string_view dropped(drop, dropCount);
+    Text value;
+    value.reserve(bytes.size());
+    for (char c : bytes)
+      if (dropped.find(c) == std::string_view::npos) value += c;
+    return value;
+  }
+
+  std::string_view data_;
+  std::size_t pos_ = 0;
+};
+
+// Appends a text item: in quotes, without the bytes that would end it (or
+// the file) early on the next load.
+void putText(std::string& out, std::string_view text) {
+  out += '"';
+  for (char c : text)
+    if (c != '"' && c != endOfFile) out += c;
+  out += '"';
+}
+
+void putInteger(std::string& out, std::int16_t n) { out += trimmedDecimal(n); }
+
+void endLine(std::string& out) { out += "\r\n"; }
+
+// Page-1 settings written as texts; all others are numbers.
+bool isNameItem(int k) { return k == 11 || k == 12; }
+
+}  // namespace
+
+std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory) {
+  for (std::string_view name : {userSettingsName, defaultSettingsName}) {
+    std::string path = std::string(homeDirectory) + std::string(name);
+    if (fileExists(path)) return path;
+  }
+  return std::nullopt;
+}
+
+bool loadSettings(SettingsStore& store, std::string_view homeDirectory) {
+  auto path = chooseSettingsFile(homeDirectory);
+  if (!path) return false;
+  readSettings(readWholeFile(*path), store);
+  return true;
+}
+
+void readSettings(std::string_view bytes, SettingsStore& store) {
+  ItemReader in(bytes);
+  Text header = in.text();
+  const std::int16_t mainCount = in.integer();
+  const std::int16_t envCount = in.integer();
+  const std::int16_t comCount = in.integer();
+  const std::int16_t pilotCount = in.integer();
+  // Counts the tables, the pages or the writer cannot take end the load
+  // before anything is shown.
+  if (mainCount < SettingsStore::mainItemsInFile || envCount < SettingsStore::envEntriesOnPage || comCount < 0 ||
+      comCount > SettingsStore::comFieldCount || pilotCount < 0 || pilotCount > SettingsStore::pilotFieldCount)
+    fail(fatalText::subscriptOutOfRange);
+
+  SettingsStore loaded;
+  loaded.create(mainCount, envCount);
+  loaded.MainItems[0] = std::move(header);
+  for (int k = 1; k <= SettingsStore::mainItemsInFile; ++k) loaded.MainItems[k] = in.text();
+  for (int k = 1; k <= envCount; ++k) loaded.EnvEntries[k] = in.text();
+  for (int k = 1; k <= comCount; ++k) loaded.ComMessageFields.set(k, in.text());
+  for (int k = 1; k <= pilotCount; ++k) loaded.PilotMessageFields.set(k, in.text());
+  loaded.comCount = SettingsStore::comFieldCount;
+  loaded.pilotCount = SettingsStore::pilotFieldCount;
+
+  // What the program keeps of its own is not the file's.
+  loaded.MatchFormatNames = store.MatchFormatNames;
+  loaded.currentPage = store.currentPage;
+  store = std::move(loaded);
+}
+
+std::string writeSettings(SettingsStore& store) {
+  auto mainItem = [&](int k) -> std::string_view {
+    return k < static_cast<int>(store.MainItems.size()) ? std::string_view(store.MainItems[k]) : std::string_view{};
+  };
+  auto envEntry = [&](int k) -> std::string_view {
+    return k < static_cast<int>(store.EnvEntries.size()) ? std::string_view(store.EnvEntries[k]) : std::string_view{};
+  };
+
+  std::array<std::int16_t, SettingsStore::mainItemsInFile + 1> ints{};
+  for (int k = 1; k <= SettingsStore::mainItemsInFile; ++k) {
+    if (isNameItem(k)) continue;
+    ints[k] = toInt16(parseNumber(mainItem(k)));
+    if (k < static_cast<int>(store.MainItemInts.size())) store.MainItemInts[k] = ints[k];
+  }
+
+  std::string out;
+  out.reserve(64 * 1024);
+  auto items = [&](auto&& put, int first, int last) {
+    for (int k = first; k <= last; ++k) {
+      if (k > first) out += ',';
+      put(k);
+    }
+    endLine(out);
+  };
+  auto mainInt = [&](int k) { putInteger(out, ints[k]); };
+  auto env = [&](int k) { putText(out, envEntry(k)); };
+
+  putText(out, mainItem(0));
+  for (int n : {static_cast<int>(store.mainCount), static_cast<int>(store.envCount),
+                store.ComMessageFields.count(), store.PilotMessageFields.count()}) {
+    out += ',';
+    putInteger(out, static_cast<std::int16_t>(n));
+  }
+  endLine(out);
+
+  items(mainInt, 1, 5);
+  for (int k = 6; k <= 10; ++k) {
+    putInteger(out, ints[k]);
+    out += ',';
+  }
+  putText(out, mainItem(11));
+  out += ',';
+  putText(out, mainItem(12));
+  endLine(out);
+  items(mainInt, 13, 18);
+  items(mainInt, 19, 36);
+
+  items(env, 1, 4);
+  items(env, 5, 7);
+  for (int a = 1; a <= 8; ++a) items(env, 3 * a + 5, 3 * a + 7);
+  items(env, 32, 37);
+  // Entries past the page's 38 go after the last one, so the file loads back
+  // with every later item where it was.
+  items(env, 38, std::max<int>(SettingsStore::envEntriesOnPage, store.envCount));
+
+  auto fields = [&](const FixedFieldTable& table, int perLine) {
+    for (int first = 1; first <= table.count(); first += perLine)
+      items([&](int k) { putText(out, trimRight(table(k))); }, first, std::min(first + perLine - 1, table.count()));
+  };
+  fields(store.ComMessageFields, 3);
+  fields(store.PilotMessageFields, 6);
+  return out;
+}
+
+void saveSettings(SettingsStore& store, std::string_view homeDirectory) {
+  std::string home(homeDirectory);
+  saveFileAtomically(home + std::string(userSettingsName), writeSettings(store),
+                     home + std::string(defaultSettingsName));
+}
+
+}  // namespace kx73

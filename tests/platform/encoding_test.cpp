@@ -1,0 +1,236 @@
+// CP932 <-> UTF-8 at the terminal's edge: single bytes, double-byte
+// characters, the input-method twins, and the Shift-JIS locale test.
+#include "platform/encoding.h"
+
+#include <gtest/gtest.h>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+#include <string>
+
+#include "platform/text.h"
+
+namespace kx73 {
+namespace {
+
+std::string utf8(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+char32_t codePoint(const std::string& s) {
+  auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 < 0x80) return b0;
+  std::size_t len = b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+  char32_t cp = b0 & (0x7F >> len);
+  for (std::size_t i = 1; i < len; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+  return cp;
+}
+
+TEST(Cp932CharToUtf8, SingleBytes) {
+  for (int b = 0; b < 256; ++b) {
+    auto r = cp932CharToUtf8(std::string(1, static_cast<char>(b)));
+    if (b >= 0x20 && b <= 0x7E) {
+      ASSERT_TRUE(r) << b;
+      EXPECT_EQ(*r, std::string(1, static_cast<char>(b)));
+    } else if (b >= 0xA1 && b <= 0xDF) {
+      ASSERT_TRUE(r) << b;  // half-width katakana stay half-width
+      EXPECT_EQ(*r, utf8(0xFF61 + (b - 0xA1))) << b;
+    } else {
+      EXPECT_FALSE(r) << b;  // controls, 0x80, 0xA0, 0xFD..0xFF, lone lead bytes
+    }
+  }
+}
+
+TEST(Cp932CharToUtf8, DoubleByteCharacters) {
+  const struct {
+    const char* bytes;
+    char32_t cp;  // 0: no character
+  } rows[] = {
+      {"\x82\xa0", 0x3042},  // あ
+      {"\x81\x40", 0x3000},  // ideographic space
+      {"\x81\xa8", 0x2192},  // → (ambiguous width: the page-1 cursor marker)
+      {"\x88\x9f", 0x4E9C},  // 亜
+      {"\x83\x5c", 0x30BD},  // ソ, trail byte 0x5C
+      {"\x81\x60", 0xFF5E},  // ～
+      {"\x81\x5f", 0xFF3C},  // ＼
+      {"\x81\x8f", 0xFFE5},  // ￥
+      {"\x87\x40", 0x2460},  // ① (NEC row 13)
+      {"\xfa\x40", 0x2170},  // ⅰ (IBM extension)
+      {"\xf0\x40", 0xE000},  // user-defined area
+      {"\x81\x7f", 0},       // 0x7F is no trail byte
+      {"\x81\x30", 0},       // below the trail range
+      {"\x81\xfd", 0},       // above the trail range
+      {"\x85\x40", 0},       // unassigned row
+      {"\x81\xad", 0},       // unassigned cell
+      {"A\x41", 0},          // not a lead byte
+      {"\xb1\xb1", 0},       // two kana are two characters
+      {"\x82\xa0\x41", 0},   // three bytes
+      {"", 0},
+  };
+  for (const auto& r : rows) {
+    auto got = cp932CharToUtf8(r.bytes);
+    if (r.cp == 0) {
+      EXPECT_FALSE(got) << r.bytes;
+    } else {
+      ASSERT_TRUE(got) << r.bytes;
+      EXPECT_EQ(*got, utf8(r.cp)) << r.bytes;
+    }
+  }
+}
+
+TEST(CodePointToCp932, TwinsMapToTheirCharacter) {
+  const struct {
+    char32_t twin, decoded;
+    const char* bytes;
+  } rows[] = {
+      {0x301C, 0xFF5E, "\x81\x60"},  // 〜 ～
+      {0x2016, 0x2225, "\x81\x61"},  // ‖ ∥
+      {0x2212, 0xFF0D, "\x81\x7c"},  // − －
+      {0x00A2, 0xFFE0, "\x81\x91"},  // ¢ ￠
+      {0x00A3, 0xFFE1, "\x81\x92"},  // £ ￡
+      {0x00AC, 0xFFE2, "\x81\xca"},  // ¬ ￢
+      {0x2014, 0x2015, "\x81\x5c"},  // — ―
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(codePointToCp932(r.twin), std::optional<std::string>(r.bytes)) << std::hex << static_cast<unsigned>(r.twin);
+    EXPECT_EQ(codePointToCp932(r.decoded), std::optional<std::string>(r.bytes)) << std::hex << static_cast<unsigned>(r.decoded);
+    EXPECT_EQ(cp932CharToUtf8(r.bytes), std::optional<std::string>(utf8(r.decoded))) << std::hex << static_cast<unsigned>(r.decoded);
+  }
+}
+
+TEST(CodePointToCp932, SingleBytesAndRefusals) {
+  const struct {
+    char32_t cp;
+    const char* bytes;  // nullptr: nullopt
+  } rows[] = {
+      {U'A', "A"},
+      {U' ', " "},
+      {U'~', "~"},
+      {U'\\', "\\"},
+      {0xFF61, "\xa1"},     // ｡
+      {0xFF76, "\xb6"},     // ｶ
+      {0xFF9F, "\xdf"},     // ﾟ
+      {0x3042, "\x82\xa0"},
+      {0xFF21, "\x82\x60"},  // Ａ
+      {0x00A5, "\\"},       // ¥ is what 0x5C shows on a Japanese screen
+      {0x0000, nullptr},
+      {0x001B, nullptr},    // ESC never becomes a key text from typed text
+      {0x000A, nullptr},
+      {0x007F, nullptr},
+      {0x0085, nullptr},
+      {0x00A0, nullptr},
+      {0x00E9, nullptr},    // é
+      {0x1F600, nullptr},   // emoji
+      {0xD800, nullptr},    // surrogate
+      {0x110000, nullptr},
+      {0xFFFFFFFF, nullptr},
+  };
+  for (const auto& r : rows) {
+    auto got = codePointToCp932(r.cp);
+    if (r.bytes == nullptr) {
+      EXPECT_FALSE(got) << std::hex << static_cast<unsigned>(r.cp);
+    } else {
+      EXPECT_EQ(got, std::optional<std::string>(r.bytes)) << std::hex << static_cast<unsigned>(r.cp);
+    }
+  }
+}
+
+TEST(Encoding, BothDirectionsAgreeOnEveryDoubleByteCharacter) {
+  int characters = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!isLeadByte(static_cast<unsigned char>(lead))) continue;
+    for (int trail = 0; trail < 256; ++trail) {
+      const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+      auto u = cp932CharToUtf8(bytes);
+      if (!u) continue;
+      ++characters;
+      char32_t cp = codePoint(*u);
+      ASSERT_GE(cp, 0xA0u) << lead << " " << trail;
+      auto back = codePointToCp932(cp);
+      ASSERT_TRUE(back) << lead << " " << trail;
+      // Duplicates (NEC-selected and IBM extensions) come back as one code,
+      // which must show the same character.
+      EXPECT_EQ(cp932CharToUtf8(*back), u) << lead << " " << trail;
+    }
+  }
+  EXPECT_GT(characters, 7000);  // the JIS rows at least are there
+}
+
+TEST(Cp932ToUtf8, WholeTexts) {
+  const struct {
+    std::string in;
+    std::string out;
+  } rows[] = {
+      {"", ""},
+      {"KX73", "KX73"},
+      {"\x93\xfa\x96\x7b\x8c\xea", "日本語"},
+      {"\xb6\xde", "ｶﾞ"},
+      {"A\x1b[2J", "A?[2J"},            // a control byte never passes
+      {"A\x82", "A?"},                  // a lone lead byte
+      {"\x82\n", "??"},                 // a lead byte before a byte that cannot trail
+      {"\x85\x40Z", "?Z"},              // an unassigned pair is one character
+      {"\xff\x80", "??"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(cp932ToUtf8(r.in), r.out) << r.in;
+}
+
+// Makes a locale of the given charmap under a temporary LOCPATH, so the test
+// does not depend on what locales the machine has.
+class ShiftJisLocale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("kx73-locale-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    saved_ = std::setlocale(LC_CTYPE, nullptr);
+  }
+  void TearDown() override {
+    std::setlocale(LC_CTYPE, saved_.c_str());
+    unsetenv("LOCPATH");
+    std::filesystem::remove_all(dir_);
+  }
+  // True when the locale could be built and selected.
+  bool select(const std::string& charmap, const std::string& name) {
+    std::string cmd = "localedef --no-warnings=ascii -f " + charmap + " -i ja_JP " +
+                      (dir_ / name).string() + " >/dev/null 2>&1";
+    (void)std::system(cmd.c_str());
+    setenv("LOCPATH", dir_.c_str(), 1);
+    return std::setlocale(LC_CTYPE, name.c_str()) != nullptr;
+  }
+  std::filesystem::path dir_;
+  std::string saved_;
+};
+
+TEST_F(ShiftJisLocale, CodesetDecides) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  EXPECT_FALSE(localeIsShiftJis());
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+  EXPECT_FALSE(localeIsShiftJis());
+  if (!select("SHIFT_JIS", "ja_JP.SJIS")) GTEST_SKIP() << "localedef cannot build a Shift-JIS locale here";
+  EXPECT_TRUE(localeIsShiftJis());
+  if (select("WINDOWS-31J", "ja_JP.CP932")) {
+    EXPECT_TRUE(localeIsShiftJis());
+  }
+  if (select("EUC-JP", "ja_JP.EUC-JP")) {
+    EXPECT_FALSE(localeIsShiftJis());
+  }
+}
+
+}  // namespace
+}  // namespace kx73

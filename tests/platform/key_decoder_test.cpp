@@ -1,0 +1,197 @@
+// Key decoding from terminal bytes: sequences, control keys, typed UTF-8 and
+// Shift-JIS, bracketed paste, and the ESC quiet time as a parameter.
+#include "platform/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace kx73 {
+namespace {
+
+// Bytes arriving at a time.
+struct Chunk {
+  std::int64_t at;
+  std::string bytes;
+};
+
+struct DecodeCase {
+  const char* name;
+  std::vector<Chunk> input;
+  std::int64_t readAt;  // keys are taken at this time
+  std::vector<KeyText> keys;
+  bool shiftJis = false;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+// Feeds each chunk and takes the keys ready at its time, then those ready at readAt.
+std::vector<KeyText> decodeAll(KeyDecoder& decoder, const std::vector<Chunk>& input, std::int64_t readAt) {
+  std::vector<KeyText> keys;
+  for (const Chunk& chunk : input) {
+    decoder.feed(chunk.bytes, chunk.at);
+    while (auto key = decoder.next(chunk.at)) keys.push_back(*key);
+  }
+  while (auto key = decoder.next(readAt)) keys.push_back(*key);
+  return keys;
+}
+
+std::string show(const std::vector<KeyText>& keys) {
+  std::string out;
+  for (const KeyText& k : keys) {
+    out += '[';
+    for (unsigned char c : k) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02x", c);
+      out += hex;
+    }
+    out += ']';
+  }
+  return out;
+}
+
+class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTest, GivesKeyTexts) {
+  const DecodeCase& c = GetParam();
+  KeyDecoder::Options options;
+  options.shiftJis = c.shiftJis;
+  KeyDecoder decoder(options);
+  EXPECT_EQ(show(decodeAll(decoder, c.input, c.readAt)), show(c.keys));
+}
+
+const KeyText f1 = keys::extended(59);
+const KeyText f5 = keys::extended(63);
+const KeyText f10 = keys::extended(68);
+const KeyText f12 = keys::extended(134);
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, DecodeTest,
+    ::testing::Values(
+        DecodeCase{"CsiUp", {{0, "\x1b[A"}}, 0, {keys::up}},
+        DecodeCase{"CsiDownRightLeft", {{0, "\x1b[B\x1b[C\x1b[D"}}, 0, {keys::down, keys::right, keys::left}},
+        DecodeCase{"Ss3Arrows", {{0, "\x1bOA\x1bOB\x1bOC\x1bOD"}}, 0, {keys::up, keys::down, keys::right, keys::left}},
+        DecodeCase{"PageUpPageDownDelete", {{0, "\x1b[5~\x1b[6~\x1b[3~"}}, 0, {keys::pageUp, keys::pageDown, keys::del}},
+        DecodeCase{"HomeEndForms",
+                   {{0, "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~"}},
+                   0,
+                   {keys::home, keys::end, keys::home, keys::end, keys::home, keys::end, keys::home, keys::end}},
+        DecodeCase{"Insert", {{0, "\x1b[2~"}}, 0, {keys::insert}},
+        DecodeCase{"FunctionKeys", {{0, "\x1bOP\x1b[15~\x1b[21~\x1b[24~\x1b[[A\x1b[1;2P"}}, 0, {f1, f5, f10, f12, f1, f1}},
+        DecodeCase{"ModifierParameters", {{0, "\x1b[5;5~\x1b[1;5A\x1b[3;2~\x1b[6;3~"}}, 0,
+                   {keys::pageUp, keys::up, keys::del, keys::pageDown}},
+        DecodeCase{"UnknownAndUnaskedDropped", {{0, "\x1b[I\x1b[O\x1b[<0;10;5M\x1b[?1;2c\x1b[99~\x1b[Za"}}, 0, {"a"}},
+        DecodeCase{"SplitAcrossReads", {{0, "\x1b["}, {3, "5"}, {6, "~"}}, 6, {keys::pageUp}},
+        DecodeCase{"KeypadApplicationMode", {{0, "\x1bOp\x1bOy\x1bOM\x1bOk"}}, 0, {"0", "9", keys::enter, "+"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    ControlKeys, DecodeTest,
+    ::testing::Values(DecodeCase{"DeleteAndCtrlHAreBackspace", {{0, "\x7f\x08"}}, 0, {keys::backspace, keys::backspace}},
+                      DecodeCase{"CrAndLfAreEnter", {{0, "\r\n"}}, 0, {keys::enter, keys::enter}},
+                      DecodeCase{"PrintableAscii", {{0, "a7 ~\\"}}, 0, {"a", "7", " ", "~", "\\"}},
+                      DecodeCase{"OtherControlBytesDropped", {{0, "\x01\t\x1f" "b"}}, 0, {"b"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Escape, DecodeTest,
+    ::testing::Values(DecodeCase{"LoneEscWaitsItsQuietTime", {{0, "\x1b"}}, 24, {}},
+                      DecodeCase{"LoneEscAfterQuietTime", {{0, "\x1b"}}, 25, {keys::esc}},
+                      DecodeCase{"EscThenPrintableAtOnce", {{0, "\x1bx"}}, 0, {keys::esc, "x"}},
+                      DecodeCase{"EscThenEnterAtOnce", {{0, "\x1b\r"}}, 0, {keys::esc, keys::enter}},
+                      DecodeCase{"TwoEscs", {{0, "\x1b\x1b"}}, 0, {keys::esc}},
+                      DecodeCase{"TwoEscsAfterQuietTime", {{0, "\x1b\x1b"}}, 30, {keys::esc, keys::esc}},
+                      DecodeCase{"EscThenArrow", {{0, "\x1b\x1b[A"}}, 0, {keys::esc, keys::up}},
+                      DecodeCase{"UnfinishedCsiAfterQuietTime", {{0, "\x1b[5"}}, 25, {keys::esc, "[", "5"}},
+                      DecodeCase{"UnfinishedSs3AfterQuietTime", {{0, "\x1bO"}}, 25, {keys::esc, "O"}},
+                      DecodeCase{"EscThenLaterKey", {{0, "\x1b"}, {40, "q"}}, 40, {keys::esc, "q"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, DecodeTest,
+    ::testing::Values(
+        DecodeCase{"Hiragana", {{0, "あ"}}, 0, {"\x82\xa0"}},
+        DecodeCase{"KanjiRun", {{0, "漢字"}}, 0, {"\x8a\xbf", "\x8e\x9a"}},
+        DecodeCase{"HalfWidthKatakanaOneByte", {{0, "ｱﾟ"}}, 0, {"\xb1", "\xdf"}},
+        DecodeCase{"FullWidthDigit", {{0, "１"}}, 0, {"\x82\x50"}},
+        DecodeCase{"WaveDashTwinsMapToOneCharacter", {{0, "〜～"}}, 0, {"\x81\x60", "\x81\x60"}},
+        DecodeCase{"MinusSignTwins", {{0, "−－"}}, 0, {"\x81\x7c", "\x81\x7c"}},
+        DecodeCase{"NotInCp932Ignored", {{0, "é😀x"}}, 0, {"x"}},
+        DecodeCase{"SplitCharacterWaitsForTheRest", {{0, "\xe3\x81"}, {5, "\x82"}}, 5, {"\x82\xa0"}},
+        DecodeCase{"CharacterCutShortDropped", {{0, "\xe3\x81"}, {100, "z"}}, 100, {"z"}},
+        DecodeCase{"InvalidBytesDropped", {{0, "\xff\xc0\xaf\x80" "c\xed\xa0\x80"}}, 0, {"c"}},
+        DecodeCase{"ShiftJisPassesPairs", {{0, "\x82\xa0\xb1" "a"}}, 0, {"\x82\xa0", "\xb1", "a"}, true},
+        DecodeCase{"ShiftJisSplitPair", {{0, "\x8a"}, {5, "\xbf"}}, 5, {"\x8a\xbf"}, true},
+        DecodeCase{"ShiftJisNoCharacterDropped", {{0, "\x80\xa0\x85\x40" "d"}}, 0, {"d"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Paste, DecodeTest,
+    ::testing::Values(DecodeCase{"TextWithLineBreaksDropped", {{0, "\x1b[200~ab\r\nc\tあ\x1b[201~"}}, 0, {"a", "b", "c", "\x82\xa0"}},
+                      DecodeCase{"KeysAfterThePasteDecodeAgain", {{0, "\x1b[200~x\x1b[201~\r\x1b[A"}}, 0,
+                                 {"x", keys::enter, keys::up}},
+                      DecodeCase{"EscapesInsidePasteAreText", {{0, "\x1b[200~a\x1b[Bb\x1b[201~"}}, 0, {"a", "[", "B", "b"}},
+                      DecodeCase{"EndMarkerSplitAcrossReads", {{0, "\x1b[200~q\x1b[2"}, {3, "01~\r"}}, 3, {"q", keys::enter}},
+                      DecodeCase{"EndThatNeverComesTimesOut", {{0, "\x1b[200~ab"}, {1500, "\r"}}, 1500,
+                                 {"a", "b", keys::enter}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoderOptions, EscDelayIsAParameter) {
+  KeyDecoder::Options options;
+  options.escDelayMs = 100;
+  KeyDecoder decoder(options);
+  decoder.feed("\x1b", 1000);
+  EXPECT_EQ(decoder.next(1099), std::nullopt);
+  EXPECT_EQ(decoder.timeoutMs(1060), 40);
+  EXPECT_EQ(decoder.next(1100), keys::esc);
+  EXPECT_EQ(decoder.timeoutMs(1100), -1);
+}
+
+TEST(KeyDecoderOptions, TtyEraseByteIsBackspace) {
+  KeyDecoder::Options options;
+  options.erase = 0x17;
+  KeyDecoder decoder(options);
+  EXPECT_EQ(show(decodeAll(decoder, {{0, "\x17\x7f"}}, 0)), show({keys::backspace, keys::backspace}));
+}
+
+TEST(KeyDecoderOptions, PasteKeepsAtMostItsLimit) {
+  KeyDecoder::Options options;
+  options.pasteLimit = 3;
+  KeyDecoder decoder(options);
+  EXPECT_EQ(show(decodeAll(decoder, {{0, "\x1b[200~abcdef\x1b[201~g\x1b[200~hi\x1b[201~"}}, 0)),
+            show({"a", "b", "c", "g", "h", "i"}));
+}
+
+// Nothing waiting on time means the key wait may sleep without a timeout.
+TEST(KeyDecoderOptions, TimeoutOnlyWhileAPrefixWaits) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.timeoutMs(0), -1);
+  decoder.feed("a\x1b[", 10);
+  EXPECT_EQ(decoder.next(10), "a");
+  EXPECT_EQ(decoder.next(10), std::nullopt);
+  EXPECT_EQ(decoder.timeoutMs(20), 15);
+  EXPECT_EQ(decoder.timeoutMs(50), 0);
+  decoder.feed("A", 30);
+  EXPECT_EQ(decoder.next(30), keys::up);
+  EXPECT_EQ(decoder.timeoutMs(30), -1);
+}
+
+struct DelayCase {
+  const char* value;
+  int delay;
+};
+
+TEST(KeyDecoderOptions, EscDelayFromEnvironmentValue) {
+  const DelayCase cases[] = {{nullptr, 25}, {"", 25}, {"100", 100}, {"0", 0}, {"abc", 25}, {"-5", 25}, {"12x", 25}, {"99999", 25}};
+  for (const DelayCase& c : cases) {
+    EXPECT_EQ(KeyDecoder::escDelayFrom(c.value), c.delay) << (c.value ? c.value : "(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace kx73

@@ -1,0 +1,257 @@
+// Frames as terminal bytes: the difference from the last frame, colours,
+// the cursor, characters a terminal may draw narrow, and data bytes that
+// must never reach the terminal as they are.
+#include "platform/terminal/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "support/screen_text.h"
+
+namespace kx73 {
+namespace {
+
+using test::cp932;
+
+// A screen with the cursor hidden, so frames end with no cursor placement.
+Screen hiddenCursorScreen() {
+  Screen screen;
+  screen.placeCursor(std::nullopt, std::nullopt, false);
+  return screen;
+}
+
+// Bytes in a readable form for failure messages.
+std::string visible(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0x1b) {
+      out += "\\e";
+    } else if (c < 0x20 || c == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+TEST(RendererFrames, FirstFrameClearsAndPaintsEveryCellOnBlack) {
+  Renderer renderer;
+  Screen screen = hiddenCursorScreen();
+  std::string bytes = renderer.frame(screen);
+  EXPECT_EQ(bytes.rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u) << visible(bytes);
+  for (int row = 1; row <= 24; ++row) {
+    std::string place = "\x1b[" + std::to_string(row) + ";1H" + (row == 1 ? "\x1b[0;37;40m" : "") + std::string(80, ' ');
+    EXPECT_NE(bytes.find(place), std::string::npos) << "row " << row;
+  }
+}
+
+TEST(RendererFrames, OnlyWhatChangedIsSent) {
+  Renderer renderer;
+  Screen screen = hiddenCursorScreen();
+  renderer.frame(screen);
+  EXPECT_EQ(renderer.frame(screen), "");
+  screen.placeCursor(5, 10);
+  screen.print("x");
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[5;10Hx"));
+  // Two runs on one row: the gap is skipped with one placement.
+  screen.placeCursor(5, 20);
+  screen.print("ab");
+  screen.placeCursor(5, 30);
+  screen.setColour(3);
+  screen.print("c");
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[5;20Hab\x1b[5;30H\x1b[0;36;40mc"));
+  renderer.invalidate();
+  EXPECT_EQ(renderer.frame(screen).rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u);
+}
+
+struct ColourCase {
+  int colour;
+  const char* sgr;
+};
+
+TEST(RendererFrames, PaletteMapsToAnsiColours) {
+  const ColourCase cases[] = {{0, "\x1b[0;30;40m"}, {1, "\x1b[0;34;40m"}, {2, "\x1b[0;32;40m"}, {3, "\x1b[0;36;40m"},
+                              {4, "\x1b[0;31;40m"}, {5, "\x1b[0;35;40m"}, {6, "\x1b[0;33;40m"}, {7, "\x1b[0;37;40m"}};
+  for (const ColourCase& c : cases) {
+    Renderer renderer;
+    Screen screen = hiddenCursorScreen();
+    renderer.frame(screen);
+    screen.setColour(c.colour == 7 ? 0 : 7);
+    screen.print("y");
+    screen.setColour(c.colour);
+    screen.print("z");
+    std::string bytes = renderer.frame(screen);
+    EXPECT_NE(bytes.find(std::string(c.sgr) + "z"), std::string::npos) << c.colour << ": " << visible(bytes);
+  }
+  Renderer renderer;
+  Screen screen = hiddenCursorScreen();
+  renderer.frame(screen);
+  screen.setColour(6, 1);
+  screen.print("w");
+  EXPECT_NE(renderer.frame(screen).find("\x1b[0;33;44mw"), std::string::npos);
+}
+
+struct GlyphCase {
+  const char* name;
+  std::string cp932;     // the text printed at row 3, column 5
+  std::string expected;  // the bytes that must be sent for it
+};
+
+void PrintTo(const GlyphCase& c, std::ostream* os) { *os << c.name; }
+
+class RendererGlyphTest : public ::testing::TestWithParam<GlyphCase> {};
+
+TEST_P(RendererGlyphTest, SendsTheCellsExactly) {
+  const GlyphCase& c = GetParam();
+  Renderer renderer;
+  Screen screen = hiddenCursorScreen();
+  renderer.frame(screen);
+  screen.placeCursor(3, 5);
+  screen.print(c.cp932);
+  std::string bytes = renderer.frame(screen);
+  EXPECT_EQ(visible(bytes), visible(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, RendererGlyphTest,
+    ::testing::Values(
+        GlyphCase{"WideKanaStraight", "\x82\xa0\x82\xa2", "\x1b[3;5H" "あい"},
+        GlyphCase{"HalfWidthKatakanaOneCell", "\xb1\xdf", "\x1b[3;5H" "ｱﾟ"},
+        // May be drawn one cell wide: over two blanks, then placed absolutely.
+        GlyphCase{"ArrowOverBlanks", "\x81\xa8" "a", "\x1b[3;5H  \x1b[3;5H→\x1b[3;7Ha"},
+        GlyphCase{"CircleGreekCyrillicBox", "\x81\x9b\x83\xbf\x84\x40\x84\x9f",
+                  "\x1b[3;5H  \x1b[3;5H○\x1b[3;7H  \x1b[3;7Hα\x1b[3;9H  \x1b[3;9HА\x1b[3;11H  \x1b[3;11H─"},
+        GlyphCase{"ControlBytesArePlaceholders", "\x1b]0;x\x07",
+                  "\x1b[3;5H\x1b[0;37;40;7m?\x1b[0;37;40m]0;x\x1b[0;37;40;7m?"},
+        GlyphCase{"DeleteIsAPlaceholder", "\x7f", "\x1b[3;5H\x1b[0;37;40;7m?"},
+        GlyphCase{"PairThatIsNoCharacter", "\x85\x40", "\x1b[3;5H\x1b[0;37;40;7m??"},
+        GlyphCase{"LoneLeadByte", "\x82", "\x1b[3;5H\x1b[0;37;40;7m?"},
+        GlyphCase{"SingleBytesWithNoGlyph", "\x80\xa0\xfd", "\x1b[3;5H\x1b[0;37;40;7m???"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever a stored text holds, only sequences of the renderer's own reach
+// the terminal: every ESC starts a CSI, and no other control byte is sent.
+TEST(RendererUntrustedBytes, NoDataByteReachesTheTerminalRaw) {
+  Renderer renderer;
+  Screen screen = hiddenCursorScreen();
+  renderer.frame(screen);
+  for (int b = 0; b < 256; ++b) {
+    screen.placeCursor(1 + b / 64, 1 + b % 64);
+    screen.print(std::string(1, static_cast<char>(b)));
+  }
+  screen.placeCursor(6, 1);
+  screen.print("\x81\x1b\x82\x07\x9f\x9b");  // lead bytes before control bytes
+  std::string bytes = renderer.frame(screen);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == 0x1b) {
+      ASSERT_LT(i + 1, bytes.size());
+      EXPECT_EQ(bytes[i + 1], '[') << "at " << i;
+    } else {
+      EXPECT_FALSE(c < 0x20 || c == 0x7f) << "byte " << int(c) << " at " << i;
+    }
+    // No C1 control in UTF-8 form either (U+0080..U+009F is C2 80..C2 9F).
+    if (c == 0xc2 && i + 1 < bytes.size()) {
+      auto d = static_cast<unsigned char>(bytes[i + 1]);
+      EXPECT_FALSE(d >= 0x80 && d <= 0x9f) << "C1 at " << i;
+    }
+  }
+}
+
+TEST(RendererDoubleByte, EitherHalfChangedRedrawsTheWhole) {
+  Renderer renderer;
+  Screen screen = hiddenCursorScreen();
+  screen.placeCursor(2, 1);
+  screen.print(cp932("あいう"));
+  renderer.frame(screen);
+  screen.placeCursor(2, 4);
+  screen.print("x");  // over the second half of い: its first half turns blank
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[2;3H x"));
+  screen.placeCursor(2, 1);
+  screen.print(cp932("か"));
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[2;1Hか"));
+}
+
+struct CursorCase {
+  const char* name;
+  bool startVisible;
+  int row;
+  int column;
+  bool visible;
+  std::string tail;  // how the frame must end
+};
+
+TEST(RendererCursor, StandsWhereTheScreenSays) {
+  const CursorCase cases[] = {
+      {"Shown", false, 2, 7, true, "\x1b[2;7H\x1b[?25h"},
+      {"BehindColumn80ShowsOn80", false, 4, 81, true, "\x1b[4;80H\x1b[?25h"},
+      {"Hidden", true, 2, 7, false, "\x1b[?25l"},
+  };
+  for (const CursorCase& c : cases) {
+    Renderer renderer;
+    Screen screen;
+    screen.placeCursor(std::nullopt, std::nullopt, c.startVisible);
+    renderer.frame(screen);
+    if (c.column > 80) {
+      screen.placeCursor(c.row, 80);
+      screen.print("e");
+    } else {
+      screen.placeCursor(c.row, c.column);
+    }
+    screen.placeCursor(std::nullopt, std::nullopt, c.visible);
+    std::string bytes = renderer.frame(screen);
+    ASSERT_GE(bytes.size(), c.tail.size()) << c.name;
+    EXPECT_EQ(visible(bytes.substr(bytes.size() - c.tail.size())), visible(c.tail)) << c.name;
+  }
+}
+
+// The caret moves with no drawing: only the placement is sent.
+TEST(RendererCursor, MovingTheCaretSendsOnlyThePlacement) {
+  Renderer renderer;
+  Screen screen;
+  screen.placeCursor(10, 12, true);
+  renderer.frame(screen);
+  screen.placeCursor(10, 13);
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[10;13H"));
+  // Drawing with the cursor shown hides it meanwhile.
+  screen.print("k");
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[?25lk\x1b[?25h"));
+}
+
+TEST(RendererShiftJis, SendsCp932BytesAndNeedsNoBlanks) {
+  Renderer renderer(true);
+  Screen screen = hiddenCursorScreen();
+  renderer.frame(screen);
+  screen.placeCursor(3, 5);
+  screen.print("\x81\xa8\x82\xa0\xb1\x1b");
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[3;5H\x81\xa8\x82\xa0\xb1\x1b[0;37;40;7m?"));
+}
+
+TEST(RendererNotice, TooSmallTerminalGetsTheRequestAndALaterFullFrame) {
+  Renderer renderer;
+  Screen screen;
+  renderer.frame(screen);
+  std::string notice = renderer.tooSmallNotice();
+  EXPECT_NE(notice.find("端末を80桁×24行以上にしてください"), std::string::npos);
+  EXPECT_EQ(renderer.frame(screen).rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u);
+}
+
+TEST(RendererWidth, WideCodePoints) {
+  struct Row {
+    char32_t cp;
+    bool wide;
+  };
+  const Row rows[] = {{U'あ', true}, {U'漢', true}, {U'Ａ', true}, {U'～', true}, {U'　', true}, {U'￥', true},
+                      {U'→', false}, {U'○', false}, {U'─', false}, {U'α', false}, {U'Я', false}, {U'①', false},
+                      {U'ｱ', false}, {U'a', false}, {U'§', false}};
+  for (const Row& r : rows) EXPECT_EQ(isWideCodePoint(r.cp), r.wide) << std::hex << static_cast<unsigned>(r.cp);
+}
+
+}  // namespace
+}  // namespace kx73

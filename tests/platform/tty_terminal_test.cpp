@@ -1,0 +1,220 @@
+// The tty backend on a pseudo-terminal: modes taken and given back, frames
+// written, keys read, and what signals and a vanished terminal do.
+#include "platform/terminal/tty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+
+#include "platform/keys.h"
+
+namespace kx73 {
+namespace {
+
+class PtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    struct winsize size {};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    ASSERT_EQ(tcgetattr(slave_, &original_), 0);
+  }
+  void TearDown() override {
+    if (master_ >= 0) close(master_);
+    close(slave_);
+  }
+
+  // Everything the terminal wrote so far.
+  std::string output() {
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) break;
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  void type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void resize(int columns, int rows) {
+    struct winsize size {};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  bool restored() {
+    struct termios now {};
+    tcgetattr(slave_, &now);
+    return now.c_lflag == original_.c_lflag && now.c_iflag == original_.c_iflag;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  struct termios original_ {};
+};
+
+TEST_F(PtyTest, EnterTakesRawModeAndLeaveGivesEverythingBack) {
+  TtyTerminal terminal(slave_, slave_);
+  terminal.enter();
+  struct termios raw {};
+  tcgetattr(slave_, &raw);
+  EXPECT_FALSE(raw.c_lflag & ICANON);
+  EXPECT_FALSE(raw.c_lflag & ECHO);
+  EXPECT_TRUE(raw.c_lflag & ISIG);  // Ctrl-C and Ctrl-Z still signal
+  EXPECT_FALSE(raw.c_iflag & ICRNL);
+  std::string entered = output();
+  EXPECT_NE(entered.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(entered.find("\x1b[?2004h"), std::string::npos);
+  terminal.leave();
+  EXPECT_TRUE(restored());
+  std::string left = output();
+  for (const char* sequence : {"\x1b[?1049l", "\x1b[?2004l", "\x1b[?25h", "\x1b[0m", "\x1b[?7h"}) {
+    EXPECT_NE(left.find(sequence), std::string::npos) << sequence + 1;
+  }
+  terminal.leave();  // a second time: nothing more
+  EXPECT_EQ(output(), "");
+}
+
+TEST_F(PtyTest, DestructorGivesTheTerminalBack) {
+  {
+    TtyTerminal terminal(slave_, slave_);
+    terminal.enter();
+  }
+  EXPECT_TRUE(restored());
+}
+
+TEST_F(PtyTest, PresentWritesOnlyChanges) {
+  TtyTerminal terminal(slave_, slave_);
+  Screen screen;
+  terminal.present(screen);  // not entered: nothing
+  terminal.enter();
+  output();
+  screen.print("hello");
+  terminal.present(screen);
+  std::string first = output();
+  EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(first.find("hello"), std::string::npos);
+  terminal.present(screen);
+  EXPECT_EQ(output(), "");
+  screen.placeCursor(1, 1);
+  screen.print("j");
+  terminal.present(screen);
+  std::string change = output();
+  EXPECT_NE(change.find("j"), std::string::npos);
+  EXPECT_LT(change.size(), 40u);
+  terminal.leave();
+}
+
+struct TypedCase {
+  const char* name;
+  std::string bytes;
+  KeyText key;
+};
+
+TEST_F(PtyTest, ReadsKeysTyped) {
+  const TypedCase cases[] = {{"Up", "\x1b[A", keys::up},
+                             {"PageDown", "\x1b[6~", keys::pageDown},
+                             {"Delete", "\x1b[3~", keys::del},
+                             {"Backspace", "\x7f", keys::backspace},
+                             {"Enter", "\r", keys::enter},
+                             {"Kanji", "漢", "\x8a\xbf"},
+                             {"Digit", "5", "5"}};
+  TtyTerminal terminal(slave_, slave_);
+  terminal.enter();
+  for (const TypedCase& c : cases) {
+    type(c.bytes);
+    EXPECT_EQ(terminal.readKey(true), c.key) << c.name;
+  }
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);
+  terminal.leave();
+}
+
+TEST_F(PtyTest, LoneEscArrivesAfterItsQuietTime) {
+  TtyTerminal terminal(slave_, slave_);
+  terminal.enter();
+  type("\x1b");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(terminal.readKey(true), keys::esc);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+  terminal.leave();
+}
+
+struct SignalCase {
+  int signal;
+  int status;
+};
+
+TEST_F(PtyTest, InterruptingSignalsGiveTheTerminalBackAndThrow) {
+  const SignalCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGQUIT, 131}};
+  for (const SignalCase& c : cases) {
+    TtyTerminal terminal(slave_, slave_);
+    terminal.enter();
+    raise(c.signal);
+    try {
+      terminal.readKey(true);
+      ADD_FAILURE() << "no interruption for signal " << c.signal;
+    } catch (const Interrupted& interrupted) {
+      EXPECT_EQ(interrupted.signal, c.signal);
+      EXPECT_EQ(interrupted.status, c.status);
+    }
+    EXPECT_TRUE(restored()) << c.signal;
+    // The program's own handlers are gone with the terminal.
+    struct sigaction now {};
+    sigaction(c.signal, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << c.signal;
+  }
+}
+
+TEST_F(PtyTest, VanishedTerminalEndsTheWaitLikeAHangUp) {
+  TtyTerminal terminal(slave_, slave_);
+  terminal.enter();
+  close(master_);
+  master_ = -1;
+  try {
+    terminal.readKey(true);
+    ADD_FAILURE() << "no interruption";
+  } catch (const Interrupted& interrupted) {
+    EXPECT_EQ(interrupted.signal, SIGHUP);
+    EXPECT_EQ(interrupted.status, 129);
+  }
+}
+
+TEST_F(PtyTest, ResizeRepaintsAndASmallTerminalGetsANotice) {
+  TtyTerminal terminal(slave_, slave_);
+  terminal.enter();
+  Screen screen;
+  screen.print("page");
+  terminal.present(screen);
+  output();
+  resize(60, 20);
+  raise(SIGWINCH);
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);
+  std::string notice = output();
+  EXPECT_NE(notice.find("端末を80桁×24行以上にしてください"), std::string::npos);
+  EXPECT_EQ(notice.find("page"), std::string::npos);
+  terminal.present(screen);  // still too small: nothing new
+  EXPECT_EQ(output(), "");
+  resize(100, 30);
+  raise(SIGWINCH);
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);
+  std::string repaint = output();
+  EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(repaint.find("page"), std::string::npos);
+  terminal.leave();
+}
+
+}  // namespace
+}  // namespace kx73
