@@ -1,12 +1,18 @@
+// kx73cfg: the settings editor. Reads no arguments besides --help and
+// --version; everything else happens in runEditor.
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "app/run_editor.h"
 #include "platform/terminal/tty_terminal.h"
 
 int main(int argc, char** argv) {
+  // The terminal's locale decides whether keys and screen are UTF-8 or CP932.
+  std::setlocale(LC_ALL, "");
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::puts(
@@ -26,6 +32,12 @@ int main(int argc, char** argv) {
     std::fputs("kx73cfg: needs a terminal on standard input and output\n", stderr);
     return 2;
   }
-  kx73::TtyTerminal terminal;
-  return kx73::runEditor(terminal);
+  try {
+    kx73::TtyTerminal terminal;
+    return kx73::runEditor(terminal);
+  } catch (const std::exception& error) {
+    // The terminal is already given back; nothing was saved.
+    std::fprintf(stderr, "kx73cfg: %s\n", error.what());
+    return 70;
+  }
 }

@@ -6,8 +6,13 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace kx73 {
+
+// The longest start of `text` made of whole characters that fits in `cells`
+// bytes: what a field of that width shows of a text longer than itself.
+std::string_view fittingPrefix(std::string_view text, int cells);
 
 // Up: position - 1; Down, Enter: position + 1; PgUp: page - 1; PgDn: page + 1;
 // ESC: page := -1. Always returns the edited text.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace kx73 {
 

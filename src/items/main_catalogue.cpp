@@ -19,7 +19,6 @@ constexpr std::size_t leftValueCells = 25;   // columns 30..54
 constexpr std::size_t rightValueCells = 12;  // columns 69..80
 constexpr std::size_t announcerNameCells = 22;
 constexpr int announcerClearColumn = 55;
-constexpr int firstAnnouncerEntry = 8;
 constexpr int announcerCount = 8;
 
 // ＯＮ　

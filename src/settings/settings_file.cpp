@@ -16,17 +16,22 @@ namespace {
 constexpr char endOfFile = '\x1a';
 
 // Reads items one at a time from the bytes before the first end-of-file byte.
+// An item's text is a view into the bytes, or into a scratch buffer when
+// bytes had to be dropped; it lives until the next item is read.
 class ItemReader {
  public:
   explicit ItemReader(std::string_view bytes) : data_(bytes.substr(0, bytes.find(endOfFile))) {}
 
   // A text item, quoted or not.
-  Text text() {
+  std::string_view text() {
     beginItem();
     if (data_[pos_] == '"') return quoted();
-    Text value = unquoted(false);
-    value.erase(0, value.find_first_not_of('\t'));
-    return trimRight(value);
+    std::string_view value = unquoted(false);
+    value.remove_prefix(std::min(value.find_first_not_of('\t'), value.size()));
+    Text trimmed = trimRight(value);
+    if (trimmed.size() == value.size()) return value;
+    scratch_ = std::move(trimmed);
+    return scratch_;
   }
 
   // An integer item: like an unquoted text, but a blank ends it too.
@@ -59,10 +64,10 @@ class ItemReader {
   }
 
   // Everything up to the closing quote, line ends and commas included.
-  Text quoted() {
+  std::string_view quoted() {
     ++pos_;
     std::size_t close = std::min(data_.find('"', pos_), data_.size());
-    Text value = withoutBytes(data_.substr(pos_, close - pos_), "\0", 1);
+    std::string_view value = without(data_.substr(pos_, close - pos_), false);
     pos_ = close;
     if (pos_ < data_.size()) {
       ++pos_;
@@ -73,40 +78,90 @@ class ItemReader {
   }
 
   // Up to the next comma or CR (or blank), which is consumed.
-  Text unquoted(bool blankEnds) {
+  std::string_view unquoted(bool blankEnds) {
     std::size_t end = pos_;
     while (end < data_.size()) {
       char c = data_[end];
       if (c == ',' || c == '\r' || (blankEnds && c == ' ')) break;
       ++end;
     }
-    Text value = withoutBytes(data_.substr(pos_, end - pos_), "\n\0", 2);
+    std::string_view value = without(data_.substr(pos_, end - pos_), true);
     pos_ = end;
     if (blankEnds && pos_ < data_.size() && data_[pos_] == ' ') skipBlanks();
     consumeSeparator();
     return value;
   }
 
-  static Text withoutBytes(std::string_view bytes, const char* drop, std::size_t dropCount) {
-    std::string_view dropped(drop, dropCount);
-    Text value;
-    value.reserve(bytes.size());
+  // The bytes without NULs (and line feeds); a copy only when there are any.
+  std::string_view without(std::string_view bytes, bool lineFeeds) {
+    auto dropped = [lineFeeds](char c) { return c == '\0' || (lineFeeds && c == '\n'); };
+    if (std::none_of(bytes.begin(), bytes.end(), dropped)) return bytes;
+    scratch_.clear();
     for (char c : bytes)
-      if (dropped.find(c) == std::string_view::npos) value += c;
-    return value;
+      if (!dropped(c)) scratch_ += c;
+    return scratch_;
   }
 
   std::string_view data_;
   std::size_t pos_ = 0;
+  Text scratch_;
 };
 
-// Appends a text item: in quotes, without the bytes that would end it (or
-// the file) early on the next load.
+// Reads every item; fills the store when there is one. Run once without a
+// store first, every failure is found before the store changes.
+void readItems(std::string_view bytes, SettingsStore* store) {
+  ItemReader in(bytes);
+  Text header(store != nullptr ? in.text() : (in.text(), std::string_view{}));
+  const std::int16_t mainCount = in.integer();
+  const std::int16_t envCount = in.integer();
+  const std::int16_t comCount = in.integer();
+  const std::int16_t pilotCount = in.integer();
+  // Counts the tables, the pages or the writer cannot take end the load
+  // before anything is shown.
+  if (mainCount < SettingsStore::mainItemsInFile || envCount < SettingsStore::envEntriesOnPage || comCount < 0 ||
+      comCount > SettingsStore::comFieldCount || pilotCount < 0 || pilotCount > SettingsStore::pilotFieldCount)
+    fail(fatalText::subscriptOutOfRange);
+
+  if (store == nullptr) {
+    for (int k = 0; k < SettingsStore::mainItemsInFile + envCount + comCount + pilotCount; ++k) in.text();
+    return;
+  }
+  store->create(mainCount, envCount);
+  store->MainItems[0] = std::move(header);
+  for (int k = 1; k <= SettingsStore::mainItemsInFile; ++k) store->MainItems[k] = in.text();
+  for (int k = 1; k <= envCount; ++k) store->EnvEntries[k] = in.text();
+  for (int k = 1; k <= comCount; ++k) store->ComMessageFields.set(k, in.text());
+  for (int k = 1; k <= pilotCount; ++k) store->PilotMessageFields.set(k, in.text());
+  store->comCount = SettingsStore::comFieldCount;
+  store->pilotCount = SettingsStore::pilotFieldCount;
+}
+
+// The text without the bytes that would end it (or the file) early on the
+// next load.
+Text writable(std::string_view text) {
+  Text kept;
+  kept.reserve(text.size());
+  for (char c : text)
+    if (c != '"' && c != endOfFile) kept += c;
+  return kept;
+}
+
+// Appends a text item in quotes.
 void putText(std::string& out, std::string_view text) {
   out += '"';
-  for (char c : text)
-    if (c != '"' && c != endOfFile) out += c;
+  out += writable(text);
   out += '"';
+}
+
+// A fixed field without its trailing blanks; most fields are all blanks.
+void putField(std::string& out, std::string_view field) {
+  if (field.find_first_not_of(' ') == std::string_view::npos) {
+    out += "\"\"";
+    return;
+  }
+  // Dropped bytes first, then the trailing blanks: a lead byte that stood
+  // before a quote must end the text the same way on every later save.
+  putText(out, trimRight(writable(field)));
 }
 
 void putInteger(std::string& out, std::int16_t n) { out += trimmedDecimal(n); }
@@ -134,32 +189,8 @@ bool loadSettings(SettingsStore& store, std::string_view homeDirectory) {
 }
 
 void readSettings(std::string_view bytes, SettingsStore& store) {
-  ItemReader in(bytes);
-  Text header = in.text();
-  const std::int16_t mainCount = in.integer();
-  const std::int16_t envCount = in.integer();
-  const std::int16_t comCount = in.integer();
-  const std::int16_t pilotCount = in.integer();
-  // Counts the tables, the pages or the writer cannot take end the load
-  // before anything is shown.
-  if (mainCount < SettingsStore::mainItemsInFile || envCount < SettingsStore::envEntriesOnPage || comCount < 0 ||
-      comCount > SettingsStore::comFieldCount || pilotCount < 0 || pilotCount > SettingsStore::pilotFieldCount)
-    fail(fatalText::subscriptOutOfRange);
-
-  SettingsStore loaded;
-  loaded.create(mainCount, envCount);
-  loaded.MainItems[0] = std::move(header);
-  for (int k = 1; k <= SettingsStore::mainItemsInFile; ++k) loaded.MainItems[k] = in.text();
-  for (int k = 1; k <= envCount; ++k) loaded.EnvEntries[k] = in.text();
-  for (int k = 1; k <= comCount; ++k) loaded.ComMessageFields.set(k, in.text());
-  for (int k = 1; k <= pilotCount; ++k) loaded.PilotMessageFields.set(k, in.text());
-  loaded.comCount = SettingsStore::comFieldCount;
-  loaded.pilotCount = SettingsStore::pilotFieldCount;
-
-  // What the program keeps of its own is not the file's.
-  loaded.MatchFormatNames = store.MatchFormatNames;
-  loaded.currentPage = store.currentPage;
-  store = std::move(loaded);
+  readItems(bytes, nullptr);
+  readItems(bytes, &store);
 }
 
 std::string writeSettings(SettingsStore& store) {
@@ -219,7 +250,7 @@ std::string writeSettings(SettingsStore& store) {
 
   auto fields = [&](const FixedFieldTable& table, int perLine) {
     for (int first = 1; first <= table.count(); first += perLine)
-      items([&](int k) { putText(out, trimRight(table(k))); }, first, std::min(first + perLine - 1, table.count()));
+      items([&](int k) { putField(out, table(k)); }, first, std::min(first + perLine - 1, table.count()));
   };
   fields(store.ComMessageFields, 3);
   fields(store.PilotMessageFields, 6);

@@ -1,12 +1,18 @@
 #include "settings/settings_store.h"
 
+#include <algorithm>
+
 namespace kx73 {
 
 FixedFieldTable::FixedFieldTable(int count, std::size_t width)
     : width_(width), fields_(static_cast<std::size_t>(count) + 1, Text(width, ' ')) {}
 
+// In place: the field keeps its buffer.
 void FixedFieldTable::set(int k, std::string_view text) {
-  fields_.at(static_cast<std::size_t>(k)) = fixedField(text, width_);
+  Text& field = fields_.at(static_cast<std::size_t>(k));
+  const std::size_t n = std::min(text.size(), width_);
+  field.assign(text.data(), n);
+  field.append(width_ - n, ' ');
 }
 
 void FixedFieldTable::clear() {

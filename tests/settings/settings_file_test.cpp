@@ -319,6 +319,15 @@ TEST_F(WrittenLayout, ReloadsAsItWasSaved) {
   EXPECT_EQ(writeSettings(again), first);
 }
 
+TEST_F(WrittenLayout, FieldsWithQuotesBehindALeadByteSaveTheSameEveryTime) {
+  store.PilotMessageFields.set(2, "\xf8\"\"");
+  store.ComMessageFields.set(2, "ab\x82\"");
+  store.ComMessageFields.set(6, "\x82\"A");
+  const std::string first = writeSettings(store);
+  SettingsStore again = load(first);
+  EXPECT_EQ(writeSettings(again), first);
+}
+
 TEST_F(WrittenLayout, EntriesAfterTheThirtyEighthFollowItOnItsLine) {
   SettingsStore wide;
   wide.create(40, 41);

@@ -1,0 +1,209 @@
+// The whole program in-process: a settings file in a scratch directory named
+// by KX73, runEditor on a scripted terminal, and the bytes it saves.
+#include "app/run_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/scripted_terminal.h"
+#include "support/screen_text.h"
+#include "support/settings_fixture.h"
+
+namespace kx73 {
+namespace {
+
+using test::cp932;
+
+std::vector<KeyText> repeat(const KeyText& key, int times) { return std::vector<KeyText>(static_cast<std::size_t>(times), key); }
+std::vector<KeyText> operator+(std::vector<KeyText> a, const std::vector<KeyText>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// KX73 set for one test and put back afterwards.
+class ScopedHome {
+ public:
+  explicit ScopedHome(const std::optional<std::string>& value) {
+    if (const char* old = std::getenv("KX73")) old_ = old;
+    if (value) {
+      setenv("KX73", value->c_str(), 1);
+    } else {
+      unsetenv("KX73");
+    }
+  }
+  ~ScopedHome() {
+    if (old_) {
+      setenv("KX73", old_->c_str(), 1);
+    } else {
+      unsetenv("KX73");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(HomeDirectory, BackslashAppendedByTheLastCharacter) {
+  struct Row {
+    std::optional<std::string> value;
+    std::string home;
+  };
+  const Row rows[] = {
+      {std::nullopt, ""},
+      {"", ""},
+      {"/data/kx73", "/data/kx73\\"},
+      {"C:\\KX73\\", "C:\\KX73\\"},
+      {"/data/", "/data/\\"},
+      // A double-byte character whose trail byte is 0x5C is no backslash.
+      {"/data/" + cp932("表"), "/data/" + cp932("表") + "\\"},
+      {"/data/" + cp932("表") + "\\", "/data/" + cp932("表") + "\\"},
+  };
+  for (const Row& row : rows) {
+    ScopedHome home(row.value);
+    EXPECT_EQ(getHomeDirectory(), row.home) << (row.value ? *row.value : "(unset)");
+  }
+}
+
+TEST(HomeDirectory, NameIsMatchedExactly) {
+  ScopedHome home(std::nullopt);
+  setenv("kx73", "/lower", 1);
+  EXPECT_EQ(getHomeDirectory(), "");
+  unsetenv("kx73");
+}
+
+class RunEditorTest : public ::testing::Test {
+ protected:
+  int run(const std::vector<KeyText>& keys) {
+    terminal.addKeys(keys);
+    int status = runEditor(terminal);
+    EXPECT_EQ(terminal.keysLeft(), 0u) << "the program ended before its last key";
+    EXPECT_FALSE(terminal.entered()) << "the terminal was not given back";
+    return status;
+  }
+  const Screen& beforeKey(std::size_t i) const { return terminal.frames().at(i); }
+
+  test::ScratchDirectory directory;
+  ScopedHome home{directory.path()};
+  ScriptedTerminal terminal;
+  const std::vector<std::string> lines = test::sampleSettingsLines();
+  const std::string sample = test::joinLines(lines);
+};
+
+TEST_F(RunEditorTest, EscRightAfterStartSavesWhatWasLoaded) {
+  directory.write("KX73SP.DTF", sample);
+  EXPECT_EQ(run({keys::esc}), 0);
+  EXPECT_EQ(directory.read("KX73SP.DTF"), sample);
+  EXPECT_EQ(terminal.enterCount(), 1);
+  EXPECT_EQ(terminal.leaveCount(), 1);
+}
+
+TEST_F(RunEditorTest, StartingFromTheDefaultsCreatesTheUserFile) {
+  directory.write("KX73.DTF", sample);
+  EXPECT_EQ(run({keys::right, keys::esc}), 0);
+  std::vector<std::string> expected = lines;
+  expected[1] = "1,2,3,5,4";
+  EXPECT_EQ(directory.read("KX73SP.DTF"), test::joinLines(expected));
+  EXPECT_EQ(directory.read("KX73.DTF"), sample);
+}
+
+TEST_F(RunEditorTest, EditsOnSeveralPagesAreSaved) {
+  directory.write("KX73SP.DTF", sample);
+  const std::vector<KeyText> keys =
+      std::vector<KeyText>{keys::right} +                                      // item 1: 7 -> 1
+      repeat(keys::down, 14) + std::vector<KeyText>{"2", "5", keys::enter} +  // item 15: 25
+      std::vector<KeyText>{keys::pageDown} +                                   // page 2
+      repeat(keys::down, 6) + std::vector<KeyText>{"X", keys::pageDown} +     // entry 7
+      std::vector<KeyText>{cp932("日"), keys::pageDown} +                      // page 3, COM field 1
+      repeat(keys::pageDown, 8) +                                              // to page 12
+      repeat(keys::down, 5) + std::vector<KeyText>{keys::backspace, "Z", keys::esc};  // pilot field 6
+  EXPECT_EQ(run(keys), 0);
+  std::vector<std::string> expected = lines;
+  expected[1] = "1,2,3,5,4";
+  expected[3] = "3,6,25,1,1000,100";
+  expected[6] = "\"C:\\KX73\\WPN\\\",\"C:\\KX73\\F10\\\",\"" + cp932("マッチメーカーX") + "\"";
+  expected[17] = "\"" + cp932("COM組1日") + "\",\"" + cp932("ﾄﾘｶﾞｰ1") + "\",\"C:\\COM\\1\\\"";
+  expected[107] = "\"" + cp932("パイロット1") + "\",\"" + cp932("勝1") + "\",\"" + cp932("勝2") + "\",\"" +
+                  cp932("勝3") + "\",\"" + cp932("勝4") + "\",\"C:\\PILOT\\1Z\\\"";
+  EXPECT_EQ(directory.read("KX73SP.DTF"), test::joinLines(expected));
+}
+
+TEST_F(RunEditorTest, PageUpOnPageOneDrawsPageOneAgain) {
+  directory.write("KX73SP.DTF", sample);
+  EXPECT_EQ(run({keys::down, keys::pageUp, keys::esc}), 0);
+  EXPECT_EQ(test::cellsUtf8(beforeKey(1), 4, 7, 2), "→");
+  EXPECT_EQ(test::cellsUtf8(beforeKey(2), 3, 7, 2), "→");
+  // Drawn afresh: not even the full-width blank that erases a marker is left.
+  EXPECT_EQ(test::cellsUtf8(beforeKey(2), 4, 7, 2), "  ");
+  EXPECT_EQ(test::cellsUtf8(beforeKey(2), 1, 25, 22), "【環境設定画面（１）】");
+}
+
+TEST_F(RunEditorTest, PageDownOnTheLastPageDrawsItAgain) {
+  directory.write("KX73SP.DTF", sample);
+  EXPECT_EQ(run(repeat(keys::pageDown, 38) + std::vector<KeyText>{keys::down, keys::pageDown, keys::esc}), 0);
+  const Screen& again = beforeKey(40);
+  EXPECT_EQ(test::cellsUtf8(again, 1, 25, 24), "【環境設定画面（３９）】");
+  // Back on the page's first field, set 163.
+  EXPECT_EQ(again.printRow(), 3);
+  EXPECT_EQ(again.printColumn(), 17);
+  EXPECT_EQ(directory.read("KX73SP.DTF"), sample);
+}
+
+TEST_F(RunEditorTest, NoSettingsFileEndsSilently) {
+  EXPECT_EQ(run({}), 0);
+  EXPECT_TRUE(directory.names().empty());
+  EXPECT_EQ(terminal.leaveCount(), 1);
+}
+
+TEST_F(RunEditorTest, TruncatedFileIsReportedAndNothingIsSaved) {
+  const std::string truncated = sample.substr(0, 200);
+  directory.write("KX73SP.DTF", truncated);
+  EXPECT_EQ(run({"x"}), 255);
+  const std::string shown = test::screenUtf8(terminal.lastFrame());
+  EXPECT_NE(shown.find("ファイルにもうデータがありません"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("何かキーを押してください"), std::string::npos) << shown;
+  EXPECT_EQ(directory.names(), std::vector<std::string>{"KX73SP.DTF"});
+  EXPECT_EQ(directory.read("KX73SP.DTF"), truncated);
+}
+
+// A terminal whose user interrupts the program at the n-th key wait.
+class InterruptingTerminal : public ScriptedTerminal {
+ public:
+  InterruptingTerminal(std::vector<KeyText> keys, int signal) : ScriptedTerminal(std::move(keys)), signal_(signal) {}
+  std::optional<KeyText> readKey(bool wait) override {
+    if (wait && keysLeft() == 0) {
+      leave();
+      throw Interrupted{signal_, 128 + signal_};
+    }
+    return ScriptedTerminal::readKey(wait);
+  }
+
+ private:
+  int signal_;
+};
+
+TEST_F(RunEditorTest, InterruptionSavesNothing) {
+  directory.write("KX73SP.DTF", sample);
+  for (int signal : {2, 15, 1}) {
+    InterruptingTerminal interrupted({keys::right, keys::pageDown, "X"}, signal);
+    EXPECT_EQ(runEditor(interrupted), 128 + signal);
+    EXPECT_FALSE(interrupted.entered());
+    EXPECT_EQ(directory.read("KX73SP.DTF"), sample);
+    EXPECT_EQ(directory.names(), std::vector<std::string>{"KX73SP.DTF"});
+  }
+}
+
+TEST_F(RunEditorTest, InterruptionDuringTheFatalReportEndsWithItsStatus) {
+  const std::string truncated = sample.substr(0, 200);
+  directory.write("KX73SP.DTF", truncated);
+  InterruptingTerminal interrupted({}, 15);
+  EXPECT_EQ(runEditor(interrupted), 128 + 15);
+  EXPECT_FALSE(interrupted.entered());
+  EXPECT_EQ(directory.read("KX73SP.DTF"), truncated);
+}
+
+}  // namespace
+}  // namespace kx73

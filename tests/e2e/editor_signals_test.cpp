@@ -1,0 +1,96 @@
+// The built editor ended by signals in a real terminal (tmux, 80x24,
+// C.UTF-8): whatever ends it, the terminal's modes come back, the editor's
+// screen goes, the exit status is 128 + the signal, and the settings file is
+// left byte for byte as it was, with no other file beside it.
+#include <signal.h>
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "support/settings_fixture.h"
+#include "support/tmux_session.h"
+
+namespace kx73 {
+namespace {
+
+using test::TmuxSession;
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool fromKeyboard;  // Ctrl-C typed in the pane rather than a kill
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class EditorSignalTest : public ::testing::TestWithParam<SignalCase> {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+  std::string pane() {
+    std::string text;
+    for (const std::string& r : session_->rows()) text += r + "\n";
+    return text;
+  }
+  // The editor: the one child of the pane's shell.
+  pid_t editorPid() {
+    std::string shell = session_->format("#{pane_pid}");
+    std::string children = readFile("/proc/" + shell + "/task/" + shell + "/children");
+    return children.empty() ? 0 : static_cast<pid_t>(std::stoi(children));
+  }
+
+  test::ScratchDirectory settings;
+  std::unique_ptr<TmuxSession> session_;
+};
+
+TEST_P(EditorSignalTest, EndsWithTheTerminalRestoredAndTheFileUntouched) {
+  const SignalCase& c = GetParam();
+  const std::string sample = test::joinLines(test::sampleSettingsLines());
+  settings.write("KX73SP.DTF", sample);
+  // "trap :" keeps the shell alive through a typed Ctrl-C and is not inherited.
+  session_ = std::make_unique<TmuxSession>(
+      "sh -c " + test::shellQuote("trap : INT; KX73=" + test::shellQuote(settings.path()) + " " +
+                                  test::shellQuote(KX73CFG_BINARY) + "; echo status=$?; stty -a; exec sleep 600"));
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return pane().find("【環境設定画面（１）】") != std::string::npos; })) << pane();
+  // A change not yet saved: colour item 1 stepped, then a page further.
+  session_->sendKeys({"Right", "PageDown"});
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return pane().find("【環境設定画面（２）】") != std::string::npos; })) << pane();
+  pid_t pid = editorPid();
+  ASSERT_GT(pid, 0);
+  if (c.fromKeyboard) {
+    session_->sendKeys({"C-c"});
+  } else {
+    kill(pid, c.signal);
+  }
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return pane().find("speed") != std::string::npos; })) << pane();
+  std::string text = pane();
+  EXPECT_NE(text.find("status=" + std::to_string(128 + c.signal)), std::string::npos) << text;
+  EXPECT_NE(text.find(" icanon"), std::string::npos) << text;
+  EXPECT_NE(text.find(" echo "), std::string::npos) << text;
+  EXPECT_EQ(text.find("-icanon"), std::string::npos) << text;
+  EXPECT_EQ(text.find("環境設定画面"), std::string::npos) << "the editor's screen stayed";
+  EXPECT_EQ(session_->format("#{alternate_on}"), "0");
+  EXPECT_EQ(settings.read("KX73SP.DTF"), sample);
+  EXPECT_EQ(settings.names(), std::vector<std::string>{"KX73SP.DTF"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EditorSignalTest,
+                         ::testing::Values(SignalCase{"CtrlC", SIGINT, true}, SignalCase{"Sigint", SIGINT, false},
+                                           SignalCase{"Sigterm", SIGTERM, false}, SignalCase{"Sighup", SIGHUP, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kx73

@@ -1,0 +1,97 @@
+// tmux driven through its command line, one server per session.
+#include "support/tmux_session.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+namespace kx73::test {
+
+std::string shellQuote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+std::string runCommand(const std::string& command) {
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("popen failed: " + command);
+  std::string out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+bool TmuxSession::available() { return runCommand("tmux -V 2>/dev/null").rfind("tmux", 0) == 0; }
+
+TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
+  static std::atomic<int> serial{0};
+  socket_ = "kx73-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+  tmux("new-session -d -s probe -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+       shellQuote("exec env LANG=C.UTF-8 LC_ALL=C.UTF-8 " + command));
+  tmux("set-option -t probe remain-on-exit on");
+}
+
+TmuxSession::~TmuxSession() { tmux("kill-server 2>/dev/null"); }
+
+std::string TmuxSession::tmux(const std::string& arguments) const {
+  return runCommand("LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + arguments);
+}
+
+std::vector<std::string> TmuxSession::rows(bool escapes) const {
+  std::string text = tmux(std::string("capture-pane -p ") + (escapes ? "-e " : "") + "-t probe");
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+void TmuxSession::sendKeys(const std::vector<std::string>& names) const {
+  std::string arguments = "send-keys -t probe";
+  for (const std::string& name : names) arguments += " " + shellQuote(name);
+  tmux(arguments);
+}
+
+void TmuxSession::sendText(const std::string& utf8) const { tmux("send-keys -t probe -l " + shellQuote(utf8)); }
+
+void TmuxSession::paste(const std::string& utf8) const {
+  tmux("set-buffer -b probe " + shellQuote(utf8));
+  tmux("paste-buffer -p -b probe -t probe");
+}
+
+void TmuxSession::resize(int columns, int rows) const {
+  tmux("resize-window -t probe -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+std::string TmuxSession::format(const std::string& format) const {
+  std::string out = tmux("display-message -p -t probe " + shellQuote(format));
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+bool TmuxSession::waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ready();
+}
+
+}  // namespace kx73::test
