@@ -12,6 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/scripted_terminal.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/tty_terminal.h"
 #include "screens/page_renderer.h"
@@ -129,6 +130,24 @@ void BM_FieldKey(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_FieldKey);
+
+// A bracketed paste of 4096 bytes of Japanese text arriving in one read.
+void BM_DecodePaste(benchmark::State& state) {
+  std::string paste = "\x1b[200~";
+  while (paste.size() < 4096) paste += "\xe6\xbc\xa2\xe5\xad\x97 ";  // 漢字 in UTF-8
+  paste += "\x1b[201~";
+  std::size_t keys = 0;
+  for (auto _ : state) {
+    KeyDecoder decoder;
+    decoder.feed(paste, 0);
+    keys = 0;
+    while (auto key = decoder.next(0)) ++keys;
+    benchmark::DoNotOptimize(keys);
+  }
+  state.counters["keys"] = static_cast<double>(keys);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * paste.size()));
+}
+BENCHMARK(BM_DecodePaste);
 
 // A process waiting for a key: poll(2) sleeps, so CPU time stays near zero.
 void BM_IdleKeyWait3s(benchmark::State& state) {

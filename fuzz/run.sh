@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-1}
-targets=(${FUZZ_TARGETS:-text_fuzz settings_reader_fuzz editor_keys_fuzz})
+targets=(${FUZZ_TARGETS:-text_fuzz settings_reader_fuzz editor_keys_fuzz terminal_bytes_fuzz})
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}"

@@ -2,8 +2,6 @@
 // fatal error or gives a store that writes, reads and writes again to the
 // same bytes and the same store; the memory it keeps grows with the input,
 // not with the counts the input claims beyond what the tables can take.
-#include <sanitizer/allocator_interface.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,11 +11,35 @@
 #include "platform/fatal.h"
 #include "settings/settings_file.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KX73_HEAP_COUNTS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KX73_HEAP_COUNTS 1
+#endif
+#endif
+#if defined(KX73_HEAP_COUNTS)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 using namespace kx73;
+
+namespace {
+
+// Bytes the heap holds now; 0 where no sanitizer counts them.
+std::size_t heapInUse() {
+#if defined(KX73_HEAP_COUNTS)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return 0;
+#endif
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::size_t before = __sanitizer_get_current_allocated_bytes();
+  const std::size_t before = heapInUse();
 
   SettingsStore first;
   try {
@@ -27,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   // Tables of at most 32767 entries plus the texts the input itself holds.
-  const std::size_t kept = __sanitizer_get_current_allocated_bytes() - before;
+  const std::size_t after = heapInUse();
+  const std::size_t kept = after > before ? after - before : 0;
   KX73_CHECK(kept <= 8 * size + (8u << 20));
 
   fuzz::checkFixedWidths(first);

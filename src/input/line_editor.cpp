@@ -5,8 +5,8 @@
 // A text can arrive longer than its field (from the settings file, or a
 // directory that filled its field and then got its trailing backslash). It is
 // never cut: the field shows its first width bytes, ending on a whole
-// character, typing is refused until the text is shorter than the width again,
-// and the screen cursor stays at most one cell behind the field.
+// character; typing is refused until what it gives fits the width again; and
+// the screen cursor goes no further than the cell just after the field.
 #include "input/line_editor.h"
 
 #include <algorithm>

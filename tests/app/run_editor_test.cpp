@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -149,6 +150,17 @@ TEST_F(RunEditorTest, PageDownOnTheLastPageDrawsItAgain) {
   // Back on the page's first field, set 163.
   EXPECT_EQ(again.printRow(), 3);
   EXPECT_EQ(again.printColumn(), 17);
+  EXPECT_EQ(directory.read("KX73SP.DTF"), sample);
+}
+
+TEST_F(RunEditorTest, WithoutKx73TheCurrentDirectoryIsUsed) {
+  directory.write("KX73.DTF", sample);
+  ScopedHome unset(std::nullopt);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(directory.path());
+  const int status = run({keys::esc});
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(directory.read("KX73SP.DTF"), sample);
 }
 

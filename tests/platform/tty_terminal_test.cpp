@@ -207,12 +207,18 @@ TEST_F(PtyTest, ResizeRepaintsAndASmallTerminalGetsANotice) {
   EXPECT_EQ(notice.find("page"), std::string::npos);
   terminal.present(screen);  // still too small: nothing new
   EXPECT_EQ(output(), "");
+  type("x\x1b[B");  // typed unseen: dropped
+  pollfd arrived{slave_, POLLIN, 0};
+  ASSERT_EQ(poll(&arrived, 1, 5000), 1);
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);
   resize(100, 30);
   raise(SIGWINCH);
   EXPECT_EQ(terminal.readKey(false), std::nullopt);
   std::string repaint = output();
   EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(repaint.find("page"), std::string::npos);
+  type("y");
+  EXPECT_EQ(terminal.readKey(true), "y");
   terminal.leave();
 }
 

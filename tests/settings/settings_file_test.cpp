@@ -357,6 +357,34 @@ TEST_F(WrittenLayout, EmptyTablesWriteEmptySets) {
   for (int line = 108; line <= 275; ++line) EXPECT_EQ(got[line - 1], "\"\",\"\",\"\",\"\",\"\",\"\"") << line;
 }
 
+// A field whose quotes are dropped must still load back as the field that
+// was written, even where a lead byte or a full-width blank is left at its end.
+TEST(SettingsWriter, FieldsWithoutTheirQuotesLoadBackTheSame) {
+  struct Row {
+    std::string field;
+    std::string written;
+  };
+  const Row rows[] = {
+      {"a\"b", "ab"},
+      {"\x81\"", "\x81 "},
+      {"A\x81\"\x40", "A"},
+      {"\"\x81\x40", ""},
+      {"x\x1a", "x"},
+      {"\x81\"A", "\x81" "A"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.field);
+    SettingsStore store = load(sampleBytes());
+    store.ComMessageFields.set(1, row.field);
+    store.PilotMessageFields.set(1, row.field);
+    const std::string first = writeSettings(store);
+    const auto got = lines(first);
+    EXPECT_EQ(got[17].substr(0, got[17].find("\",") + 1), "\"" + row.written + "\"");
+    EXPECT_EQ(got[107].substr(0, got[107].find("\",") + 1), "\"" + row.written + "\"");
+    EXPECT_EQ(roundTrip(first), first);
+  }
+}
+
 TEST(SettingsRoundTrip, SampleComesBackByteForByte) {
   const std::string sample = sampleBytes();
   ASSERT_EQ(lines(sample).size(), 275u);

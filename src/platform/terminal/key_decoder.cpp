@@ -140,19 +140,27 @@ void KeyDecoder::emit(KeyText key) {
   }
 }
 
+// Decodes over a view of the buffer, then drops what was consumed at once.
 void KeyDecoder::decode(bool timedOut) {
-  while (!buffer_.empty()) {
-    auto b = static_cast<unsigned char>(buffer_[0]);
+  rest_ = buffer_;
+  decodeRest(timedOut);
+  buffer_.erase(0, buffer_.size() - rest_.size());
+  rest_ = {};
+}
+
+void KeyDecoder::decodeRest(bool timedOut) {
+  while (!rest_.empty()) {
+    auto b = static_cast<unsigned char>(rest_[0]);
     if (inPaste_) {
       // Pasted text arrives as typed characters; line breaks and every other
       // control byte are dropped, and only the end marker ends it.
       if (b == 0x1b) {
-        if (buffer_.compare(0, pasteEnd.size(), pasteEnd) == 0) {
+        if (rest_.compare(0, pasteEnd.size(), pasteEnd) == 0) {
           consume(pasteEnd.size());
           inPaste_ = false;
           continue;
         }
-        if (!timedOut && pasteEnd.compare(0, buffer_.size(), buffer_) == 0) return;
+        if (!timedOut && pasteEnd.compare(0, rest_.size(), rest_) == 0) return;
         consume(1);
         continue;
       }
@@ -180,22 +188,22 @@ void KeyDecoder::decode(bool timedOut) {
 }
 
 KeyDecoder::Step KeyDecoder::decodeEscape(bool timedOut) {
-  if (buffer_.size() == 1) {
+  if (rest_.size() == 1) {
     if (!timedOut) return Step::NeedMore;
     consume(1);
     emit(keys::esc);
     return Step::Done;
   }
-  char second = buffer_[1];
+  char second = rest_[1];
   if (second == '[') return decodeCsi(timedOut);
   if (second == 'O') {
-    if (buffer_.size() < 3) {
+    if (rest_.size() < 3) {
       if (!timedOut) return Step::NeedMore;
       consume(1);
       emit(keys::esc);  // ESC, then O as typed
       return Step::Done;
     }
-    KeyText key = ss3Key(buffer_[2]);
+    KeyText key = ss3Key(rest_[2]);
     consume(3);
     if (!key.empty()) emit(std::move(key));
     return Step::Done;
@@ -208,21 +216,21 @@ KeyDecoder::Step KeyDecoder::decodeEscape(bool timedOut) {
 
 KeyDecoder::Step KeyDecoder::decodeCsi(bool timedOut) {
   // The linux console's F1..F5: ESC [ [ A..E.
-  if (buffer_.size() >= 3 && buffer_[2] == '[') {
-    if (buffer_.size() < 4) {
+  if (rest_.size() >= 3 && rest_[2] == '[') {
+    if (rest_.size() < 4) {
       if (!timedOut) return Step::NeedMore;
       consume(1);
       emit(keys::esc);
       return Step::Done;
     }
-    char c = buffer_[3];
+    char c = rest_[3];
     consume(4);
     if (c >= 'A' && c <= 'E') emit(functionKey(c - 'A' + 1));
     return Step::Done;
   }
   std::size_t i = 2;
-  while (i < buffer_.size() && i < longestSequence) {
-    auto c = static_cast<unsigned char>(buffer_[i]);
+  while (i < rest_.size() && i < longestSequence) {
+    auto c = static_cast<unsigned char>(rest_[i]);
     if (c >= 0x40 && c <= 0x7e) break;            // final byte
     if (c < 0x20 || c > 0x3f) {                   // no CSI byte: a broken sequence
       consume(i);
@@ -234,14 +242,14 @@ KeyDecoder::Step KeyDecoder::decodeCsi(bool timedOut) {
     consume(i);
     return Step::Done;
   }
-  if (i == buffer_.size()) {
+  if (i == rest_.size()) {
     if (!timedOut) return Step::NeedMore;
     consume(1);  // never completed: ESC, then the rest as typed
     emit(keys::esc);
     return Step::Done;
   }
-  const std::string body = buffer_.substr(2, i - 2);
-  char final = buffer_[i];
+  const std::string body(rest_.substr(2, i - 2));
+  char final = rest_[i];
   consume(i + 1);
   // Private forms (ESC [ ? ..., ESC [ < ...) are replies and mouse reports.
   if (!body.empty() && body[0] >= 0x3c) return Step::Done;
@@ -268,7 +276,7 @@ KeyDecoder::Step KeyDecoder::decodeCsi(bool timedOut) {
 }
 
 KeyDecoder::Step KeyDecoder::decodeText(bool timedOut) {
-  auto b = static_cast<unsigned char>(buffer_[0]);
+  auto b = static_cast<unsigned char>(rest_[0]);
   if (b < 0x80) {
     consume(1);
     emit(std::string(1, static_cast<char>(b)));
@@ -284,12 +292,12 @@ KeyDecoder::Step KeyDecoder::decodeText(bool timedOut) {
       consume(1);
       return Step::Done;
     }
-    if (buffer_.size() < 2) {
+    if (rest_.size() < 2) {
       if (!timedOut) return Step::NeedMore;
       consume(1);
       return Step::Done;
     }
-    std::string pair = buffer_.substr(0, 2);
+    std::string pair(rest_.substr(0, 2));
     auto trail = static_cast<unsigned char>(pair[1]);
     bool trailByte = trail >= 0x40 && trail <= 0xfc && trail != 0x7f;
     if (trailByte && cp932CharToUtf8(pair)) {
@@ -308,12 +316,12 @@ KeyDecoder::Step KeyDecoder::decodeText(bool timedOut) {
   }
   char32_t cp = b & (0x7f >> length);
   for (std::size_t k = 1; k < length; ++k) {
-    if (k >= buffer_.size()) {
+    if (k >= rest_.size()) {
       if (!timedOut) return Step::NeedMore;
       consume(1);
       return Step::Done;
     }
-    auto c = static_cast<unsigned char>(buffer_[k]);
+    auto c = static_cast<unsigned char>(rest_[k]);
     if ((c & 0xc0) != 0x80) {
       consume(1);
       return Step::Done;

@@ -43,14 +43,16 @@ class KeyDecoder {
   enum class Step { Done, NeedMore };
   // Decodes from the front of the buffer; `timedOut` settles undecided prefixes.
   void decode(bool timedOut);
+  void decodeRest(bool timedOut);
   Step decodeEscape(bool timedOut);
   Step decodeCsi(bool timedOut);
   Step decodeText(bool timedOut);
   void emit(KeyText key);
-  void consume(std::size_t n) { buffer_.erase(0, n); }
+  void consume(std::size_t n) { rest_.remove_prefix(n); }
 
   Options options_;
   std::string buffer_;
+  std::string_view rest_;  // the undecoded part of buffer_, while decoding
   std::deque<KeyText> keys_;
   std::int64_t lastInput_ = 0;
   bool inPaste_ = false;

@@ -196,7 +196,11 @@ std::optional<KeyText> TtyTerminal::readKey(bool wait) {
   bool polled = false;
   for (;;) {
     handleSignals();
-    if (auto key = s.decoder.next(nowMs())) return key;
+    if (auto key = s.decoder.next(nowMs())) {
+      // Keys typed while the notice hides the screen would edit unseen.
+      if (s.entered && !s.fits()) continue;
+      return key;
+    }
     if (!wait && polled) return std::nullopt;
     int timeout = wait ? s.decoder.timeoutMs(nowMs()) : 0;
     pollfd fds[2] = {{s.input, POLLIN, 0}, {s.pipe[0], POLLIN, 0}};

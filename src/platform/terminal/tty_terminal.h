@@ -5,7 +5,9 @@
 // readKey throws Interrupted after giving the terminal back when SIGINT,
 // SIGTERM, SIGHUP or SIGQUIT arrived (status 128 + signal), and when the
 // terminal went away (as SIGHUP). SIGTSTP suspends with the terminal given
-// back; SIGWINCH and the return from a stop repaint everything.
+// back; SIGWINCH and the return from a stop repaint everything. While the
+// terminal is smaller than 80 x 24 it shows a notice, and keys typed then
+// are dropped: they would edit what nobody can see.
 #pragma once
 
 #include <memory>

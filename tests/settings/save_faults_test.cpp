@@ -1,0 +1,215 @@
+// Saves that go wrong from outside: a save killed at any moment, a save
+// whose writes fail in the running editor, and hostile settings files given
+// to the editor. The settings file is afterwards always the old bytes or
+// the new ones, and a failure never writes anything.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "platform/fatal.h"
+#include "platform/files.h"
+#include "settings/settings_file.h"
+#include "support/screen_text.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+extern char** environ;
+
+namespace kx73 {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+using test::directoryNames;
+using test::readFileBytes;
+using test::shellQuote;
+using test::TempDir;
+using test::TmuxSession;
+using test::writeFileBytes;
+
+std::string sampleBytes() { return readFileBytes(KX73_SOURCE_DIR "/examples/KX73.DTF"); }
+
+pid_t startSave(const std::string& source, const std::string& dosTarget) {
+  const char* argv[] = {KX73_SAVE_HELPER, source.c_str(), dosTarget.c_str(), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, KX73_SAVE_HELPER, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  return pid;
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+// The editor in a pane of its own, under a shell that keeps its exit status
+// in `statusFile` (tmux does not always collect it from a pane it watches).
+std::unique_ptr<TmuxSession> editorPane(const std::string& settingsDir, const std::string& statusFile,
+                                        const std::string& limits = "") {
+  const std::string script = limits + "KX73=" + shellQuote(settingsDir) + " " + shellQuote(KX73CFG_BINARY) +
+                             "; echo $? > " + shellQuote(statusFile);
+  return std::make_unique<TmuxSession>("sh -c " + shellQuote(script));
+}
+
+// The exit status the shell wrote, once it has.
+std::string exitStatus(const std::string& statusFile) {
+  std::string status;
+  TmuxSession::waitUntil([&] {
+    try {
+      status = readFileBytes(statusFile);
+    } catch (const std::exception&) {
+      return false;
+    }
+    return !status.empty() && status.back() == '\n';
+  });
+  return status.empty() ? status : status.substr(0, status.size() - 1);
+}
+
+bool isTempName(const std::string& name) { return name.rfind(std::string(tempFilePrefix), 0) == 0; }
+
+// The save killed with SIGKILL at moments spread over its whole length, from
+// before it starts to after its end.
+TEST(SaveFaults, KilledAtAnyMomentLeavesTheOldOrTheNewBytes) {
+  TempDir dir;
+  const std::string oldBytes = sampleBytes();
+  std::string newBytes;
+  std::mt19937 random(73);
+  while (newBytes.size() < (4u << 20)) newBytes += static_cast<char>('A' + random() % 26);
+  const std::string source = dir.file("source.bin");
+  writeFileBytes(source, newBytes);
+  const std::string target = dir.dosPrefix() + "KX73SP.DTF";
+
+  // How long a whole save takes here, to spread the kills over it.
+  writeFileBytes(dir.file("KX73SP.DTF"), oldBytes);
+  const auto begin = Clock::now();
+  ASSERT_EQ(waitFor(startSave(source, target)), 0);
+  const auto whole = Clock::now() - begin;
+
+  constexpr int repeats = 300;
+  int sawOld = 0, sawNew = 0, leftTemp = 0;
+  for (int i = 0; i < repeats; ++i) {
+    writeFileBytes(dir.file("KX73SP.DTF"), oldBytes);
+    const auto delay = whole * (1.3 * i / repeats) + std::chrono::microseconds(random() % 200);
+    pid_t pid = startSave(source, target);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    waitFor(pid);
+    const std::string now = readFileBytes(dir.file("KX73SP.DTF"));
+    if (now == oldBytes) {
+      ++sawOld;
+    } else if (now == newBytes) {
+      ++sawNew;
+    } else {
+      FAIL() << "a mixture of " << now.size() << " bytes after a kill at " << i;
+    }
+    for (const auto& name : directoryNames(dir.path())) leftTemp += isTempName(name);
+  }
+  std::printf("kills: %d, old bytes %d, new bytes %d, temporary files left behind %d (a whole save: %lld us)\n",
+              repeats, sawOld, sawNew, leftTemp,
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(whole).count()));
+  // The kills landed both before and after the rename.
+  EXPECT_GT(sawOld, 0);
+  EXPECT_GT(sawNew, 0);
+
+  // The next save that runs to its end clears what the killed ones left.
+  ASSERT_EQ(waitFor(startSave(source, target)), 0);
+  EXPECT_EQ(readFileBytes(dir.file("KX73SP.DTF")), newBytes);
+  EXPECT_EQ(directoryNames(dir.path()), (std::vector<std::string>{"KX73SP.DTF", "source.bin"}));
+}
+
+// The editor in a real terminal, its file size limited: ESC saves, the
+// writes fail, and the fatal report ends it with 255.
+TEST(SaveFaults, WritesThatFailInTheEditor) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "no tmux";
+  TempDir dir;
+  const std::string oldBytes = sampleBytes();
+  writeFileBytes(dir.file("KX73SP.DTF"), oldBytes);
+  TempDir scratch;
+  auto editor = editorPane(dir.path(), scratch.file("status"), "ulimit -f 2; ");
+  TmuxSession& pane = *editor;
+  auto shows = [&](const std::string& utf8) {
+    return TmuxSession::waitUntil([&] {
+      for (const auto& row : pane.rows())
+        if (row.find(utf8) != std::string::npos) return true;
+      return false;
+    });
+  };
+  ASSERT_TRUE(shows("SAVE & QUIT")) << "page 1 was not shown";
+  pane.sendKeys({"Escape"});
+  ASSERT_TRUE(shows("ディスクの空き容量が不足です"));
+  const auto rows = pane.rows();
+  EXPECT_EQ(rows[0], "ディスクの空き容量が不足です");
+  EXPECT_EQ(rows[1], "何かキーを押してください");
+  EXPECT_FALSE(fs::exists(scratch.file("status"))) << "the report waits for a key";
+  pane.sendKeys({"x"});
+  EXPECT_EQ(exitStatus(scratch.file("status")), "255");
+  EXPECT_EQ(readFileBytes(dir.file("KX73SP.DTF")), oldBytes);
+  EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"KX73SP.DTF"});
+}
+
+// Settings files the editor cannot load: each ends in the fatal report, the
+// directory as it was.
+TEST(SaveFaults, HostileFilesInTheEditorWriteNothing) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "no tmux";
+  const std::string sample = sampleBytes();
+  std::string randomBytes;
+  std::mt19937 random(2024);
+  for (int i = 0; i < 3000; ++i) randomBytes += static_cast<char>(random());
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* report;  // UTF-8
+  };
+  const Row rows[] = {
+      {"cut short", sample.substr(0, sample.size() / 2), "ファイルにもうデータがありません"},
+      {"0x1A early", sample.substr(0, 300) + "\x1a" + sample.substr(300), "ファイルにもうデータがありません"},
+      {"empty", "", "ファイルにもうデータがありません"},
+      {"entry count below the page's", "\"H\",36,37,270,1008\r\n" + sample, "添字が有効範囲にありません"},
+      {"negative main count", "\"H\",-1,38,0,0\r\n", "添字が有効範囲にありません"},
+      {"too many pilot fields", "\"H\",36,38,0,1009\r\n" + sample, "添字が有効範囲にありません"},
+      {"20 MB of one unterminated text", "\"" + std::string(20u << 20, 'x'), "ファイルにもうデータがありません"},
+      {"random binary", randomBytes, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    // What the reader itself says of the bytes decides what the editor must show.
+    Text expected;
+    try {
+      SettingsStore store;
+      readSettings(row.bytes, store);
+    } catch (const FatalError& error) {
+      expected = error.message;
+    }
+    ASSERT_FALSE(expected.empty()) << "these bytes load";
+    if (row.report) {
+      EXPECT_EQ(expected, test::cp932(row.report));
+    }
+    TempDir dir, scratch;
+    writeFileBytes(dir.file("kx73.dtf"), row.bytes);
+    auto editor = editorPane(dir.path(), scratch.file("status"));
+    TmuxSession& pane = *editor;
+    const std::string report = cp932ToUtf8(expected);
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return pane.rows()[0] == report; })) << pane.rows()[0];
+    EXPECT_EQ(pane.rows()[1], "何かキーを押してください");
+    pane.sendKeys({"Enter"});
+    EXPECT_EQ(exitStatus(scratch.file("status")), "255");
+    EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"kx73.dtf"});
+    EXPECT_EQ(readFileBytes(dir.file("kx73.dtf")), row.bytes);
+  }
+}
+
+}  // namespace
+}  // namespace kx73

@@ -1,0 +1,25 @@
+// Saves the bytes of a source file over a settings file, the way the editor
+// saves on ESC: the fault tests kill it at any moment of the save.
+//   save_helper SOURCE DOS-TARGET
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/fatal.h"
+#include "platform/files.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: save_helper SOURCE DOS-TARGET\n", stderr);
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  try {
+    kx73::saveFileAtomically(argv[2], bytes);
+  } catch (const kx73::FatalError&) {
+    return 255;
+  }
+  return 0;
+}
