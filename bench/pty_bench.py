@@ -110,6 +110,14 @@ class Session:
             fields = f.read().rsplit(")", 1)[1].split()
         return int(fields[11]) + int(fields[12])  # utime, stime
 
+    def cpu_ms(self):
+        """CPU time used so far, in ms, finer than ticks (schedstat)."""
+        try:
+            with open(f"/proc/{self.pid}/schedstat") as f:
+                return int(f.read().split()[0]) / 1e6
+        except OSError:
+            return None
+
     def peak_memory_kb(self):
         with open(f"/proc/{self.pid}/status") as f:
             for line in f:
@@ -247,20 +255,24 @@ def measure_other(program, sample, quiet, idle, keys):
 
 
 def time_first_frames(programs, sample, quiet, runs):
-    """Median time to the first complete frame, the runs of all programs
-    interleaved so that a slow moment of the machine hits them alike."""
-    times = {p.name: [] for p in programs}
-    firsts = {p.name: [] for p in programs}
+    """Time to the first complete frame and to the first byte, and the CPU
+    time spent until then, per run; the runs of all programs interleaved so
+    that a slow moment of the machine hits them alike."""
+    results = {p.name: {"frame": [], "first": [], "cpu": []} for p in programs}
     for _ in range(runs):
         for p in programs:
             s, d = spawn(p, sample)
             _, first, last = first_frame(s, quiet)
+            cpu = s.cpu_ms()
             s.finish(p.quit_keys)
             shutil.rmtree(d, ignore_errors=True)
             if last is not None:
-                times[p.name].append(last)
-                firsts[p.name].append(first)
-    return times, firsts
+                r = results[p.name]
+                r["frame"].append(last)
+                r["first"].append(first)
+                if cpu is not None:
+                    r["cpu"].append(cpu)
+    return results
 
 
 def build_floor(work):
@@ -327,15 +339,20 @@ def main():
                 nano, args.sample, quiet, args.idle_s,
                 [("down", DOWN), ("right", RIGHT), ("typed", b"a")])
             programs.append(nano)
-        times, firsts = time_first_frames(programs, args.sample, quiet, args.runs)
+        runs = time_first_frames(programs, args.sample, quiet, args.runs)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
     names = [p.name for p in programs]
-    med = {n: statistics.median(times[n]) if times[n] else None for n in names}
+
+    def median(values):
+        return statistics.median(values) if values else None
+
+    med = {n: median(runs[n]["frame"]) for n in names}
     for n in names:
         figures[n]["first_ms"] = med[n]
-        figures[n]["first_byte_ms"] = statistics.median(firsts[n]) if firsts[n] else None
+        figures[n]["first_byte_ms"] = median(runs[n]["first"])
+        figures[n]["cpu_ms"] = median(runs[n]["cpu"])
 
     ours_f = figures["kx73cfg"]
     floor_ms, nano_ms = med.get("floor"), med.get("nano")
@@ -359,6 +376,7 @@ def main():
     rows = [
         ("first complete frame, page 1 (ms, median)", "first_ms", first_frame_budget()),
         ("first byte (ms, median)", "first_byte_ms", ("", "")),
+        ("CPU time until the first frame (ms, median)", "cpu_ms", ("", "")),
         ("bytes: first frame (whole page 1)", "frame_bytes", bytes_budget("frame_bytes", WHOLE_PAGE_BYTES)),
         ("bytes: page-1 Down", "down", bytes_budget("down", CURSOR_MOVE_BYTES)),
         ("bytes: page-1 Right", "right", bytes_budget("right", CURSOR_MOVE_BYTES)),
@@ -385,7 +403,8 @@ def main():
         print(f"| {label} | " + " | ".join(cells) + f" | {budget} | {status} |")
     print()
     spread = ", ".join(
-        f"{n} {min(times[n]):.1f}..{max(times[n]):.1f}" for n in names if times[n])
+        f"{n} {min(runs[n]['frame']):.1f}..{max(runs[n]['frame']):.1f}"
+        for n in names if runs[n]["frame"])
     print(f"first-frame range (ms): {spread}")
     d, e = ours_f["digit_parts"]
     print(f"digit entry: {d} bytes for the digit, {e} for Enter; "
