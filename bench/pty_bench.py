@@ -395,7 +395,7 @@ def main():
     print(f"80x24 pty, TERM=xterm-256color, LANG=C.UTF-8; quiet = {args.quiet_ms} ms; "
           f"{args.runs} start-up runs each; idle {args.idle_s:g} s")
     print()
-    header = "| figure | " + " | ".join(names) + " | budget | ours |"
+    header = "| figure | " + " | ".join(names) + " | budget | verdict |"
     print(header)
     print("|" + "---|" * (len(names) + 3))
     for label, key, (budget, status) in rows:
