@@ -114,9 +114,11 @@ std::string directoryToOpen(const std::string& directory) { return directory.emp
 
 // Appends everything left to read from fd; the errno of a failed read, or 0.
 int readRest(int fd, std::string& out) {
-  constexpr std::size_t chunk = 64 * 1024;
   for (;;) {
-    std::size_t used = out.size();
+    // Into the room reserved for the file's size first, so that a large file
+    // is not copied while it is read.
+    const std::size_t used = out.size();
+    const std::size_t chunk = out.capacity() > used ? out.capacity() - used : 64 * 1024;
     out.resize(used + chunk);
     ssize_t n = retryOnInterrupt([&] { return ::read(fd, out.data() + used, chunk); });
     if (n < 0) {
