@@ -86,7 +86,8 @@ TEST(SaveFaults, KilledAtAnyMomentLeavesTheOldOrTheNewBytes) {
   const std::string oldBytes = sampleBytes();
   std::string newBytes;
   std::mt19937 random(73);
-  while (newBytes.size() < (4u << 20)) newBytes += static_cast<char>('A' + random() % 26);
+  newBytes.resize(2u << 20);
+  for (auto& b : newBytes) b = static_cast<char>('A' + random() % 26);
   const std::string source = dir.file("source.bin");
   writeFileBytes(source, newBytes);
   const std::string target = dir.dosPrefix() + "KX73SP.DTF";
@@ -101,7 +102,7 @@ TEST(SaveFaults, KilledAtAnyMomentLeavesTheOldOrTheNewBytes) {
   int sawOld = 0, sawNew = 0, leftTemp = 0;
   for (int i = 0; i < repeats; ++i) {
     writeFileBytes(dir.file("KX73SP.DTF"), oldBytes);
-    const auto delay = whole * (1.3 * i / repeats) + std::chrono::microseconds(random() % 200);
+    const auto delay = whole * (1.1 * i / repeats) + std::chrono::microseconds(random() % 200);
     pid_t pid = startSave(source, target);
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(delay);

@@ -3,7 +3,6 @@
 //   save_helper SOURCE DOS-TARGET
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/fatal.h"
@@ -14,8 +13,10 @@ int main(int argc, char** argv) {
     std::fputs("usage: save_helper SOURCE DOS-TARGET\n", stderr);
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   try {
     kx73::saveFileAtomically(argv[2], bytes);
   } catch (const kx73::FatalError&) {
