@@ -50,10 +50,13 @@ Text trimRight(std::string_view text);
 // Characters; a lone lead byte at the end is not counted.
 int charCount(std::string_view text);
 // count characters from character start (1-based); a negative count means
-// all the rest.
+// all the rest. A lone lead byte at the end belongs to the rest, so no byte
+// is lost when a text is cut into pieces and joined again.
 Text midChars(std::string_view text, int start, int count = -1);
+// The last n characters (n <= 0: the empty text).
 Text lastChars(std::string_view text, int n);
-// 1-based character position of the first occurrence, 0 when absent.
+// 1-based character position of the first occurrence, 0 when absent; a
+// match begins only where a character begins. An empty part is found at 1.
 int findChars(std::string_view text, std::string_view part);
 // Unsigned byte comparison; <0, 0, >0.
 int compareText(std::string_view a, std::string_view b);
