@@ -157,11 +157,11 @@ class Session:
 class Program:
     """How to start one program and which keys it understands."""
 
-    def __init__(self, name, argv_for, quit_keys, scratch_for):
+    def __init__(self, name, argv_for, quit_keys, env_for):
         self.name = name
         self.argv_for = argv_for  # scratch dir -> argv
         self.quit_keys = quit_keys
-        self.scratch_for = scratch_for  # scratch dir -> env additions
+        self.env_for = env_for  # scratch dir -> env additions
 
 
 def base_env(home):
@@ -184,7 +184,7 @@ def scratch_dir(sample):
 def spawn(program, sample):
     d = scratch_dir(sample)
     env = base_env(d)
-    env.update(program.scratch_for(d))
+    env.update(program.env_for(d))
     return Session(program.argv_for(d), env), d
 
 

@@ -3,6 +3,7 @@
 //
 //   byte 0        bit 0: the sample settings file instead of the bytes below
 //                 bit 1: store it as KX73.DTF instead of KX73SP.DTF
+//                 bit 2: under a lower-case name, as copied from a DOS disk
 //   bytes 1..2    length of the settings file (big-endian), when not the sample
 //   then          that many bytes of settings file
 //   the rest      one key per selector (see keyFor), at most kMaxKeys
@@ -131,8 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const auto& entry : fs::directory_iterator(gHome)) fs::remove_all(entry.path());
   const bool fromDefault = flags & 2;
-  const fs::path readPath = gHome / (fromDefault ? "KX73.DTF" : "KX73SP.DTF");
-  const fs::path savePath = gHome / "KX73SP.DTF";
+  const bool lowerCase = flags & 4;
+  const fs::path readPath =
+      gHome / (fromDefault ? (lowerCase ? "kx73.dtf" : "KX73.DTF") : (lowerCase ? "kx73sp.dtf" : "KX73SP.DTF"));
+  // An existing user file is rewritten under its own name.
+  const fs::path savePath = fromDefault ? gHome / "KX73SP.DTF" : readPath;
   writeFile(readPath, settings);
 
   bool loads = true;
@@ -168,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Nothing but the settings file is left in the directory.
   for (const auto& entry : fs::directory_iterator(gHome)) {
     const auto name = entry.path().filename().string();
-    KX73_CHECK(name == "KX73SP.DTF" || name == "KX73.DTF");
+    KX73_CHECK(entry.path() == readPath || entry.path() == savePath);
   }
   return 0;
 }
