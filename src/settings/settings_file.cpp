@@ -53,9 +53,11 @@ class ItemReader {
   }
 
   // Consumes one comma, or a CR with the LF after it, when one comes next.
+  // A lone LF is a line end too: files that passed through a Unix tool
+  // would otherwise run every line into the next one's first item.
   void consumeSeparator() {
     if (pos_ >= data_.size()) return;
-    if (data_[pos_] == ',') {
+    if (data_[pos_] == ',' || data_[pos_] == '\n') {
       ++pos_;
     } else if (data_[pos_] == '\r') {
       ++pos_;
@@ -67,7 +69,7 @@ class ItemReader {
   std::string_view quoted() {
     ++pos_;
     std::size_t close = std::min(data_.find('"', pos_), data_.size());
-    std::string_view value = without(data_.substr(pos_, close - pos_), false);
+    std::string_view value = withoutNuls(data_.substr(pos_, close - pos_));
     pos_ = close;
     if (pos_ < data_.size()) {
       ++pos_;
@@ -77,28 +79,27 @@ class ItemReader {
     return value;
   }
 
-  // Up to the next comma or CR (or blank), which is consumed.
+  // Up to the next comma, CR or LF (or blank), which is consumed.
   std::string_view unquoted(bool blankEnds) {
     std::size_t end = pos_;
     while (end < data_.size()) {
       char c = data_[end];
-      if (c == ',' || c == '\r' || (blankEnds && c == ' ')) break;
+      if (c == ',' || c == '\r' || c == '\n' || (blankEnds && c == ' ')) break;
       ++end;
     }
-    std::string_view value = without(data_.substr(pos_, end - pos_), true);
+    std::string_view value = withoutNuls(data_.substr(pos_, end - pos_));
     pos_ = end;
     if (blankEnds && pos_ < data_.size() && data_[pos_] == ' ') skipBlanks();
     consumeSeparator();
     return value;
   }
 
-  // The bytes without NULs (and line feeds); a copy only when there are any.
-  std::string_view without(std::string_view bytes, bool lineFeeds) {
-    auto dropped = [lineFeeds](char c) { return c == '\0' || (lineFeeds && c == '\n'); };
-    if (std::none_of(bytes.begin(), bytes.end(), dropped)) return bytes;
+  // The bytes without NULs; a copy only when there are any.
+  std::string_view withoutNuls(std::string_view bytes) {
+    if (bytes.find('\0') == std::string_view::npos) return bytes;
     scratch_.clear();
     for (char c : bytes)
-      if (!dropped(c)) scratch_ += c;
+      if (c != '\0') scratch_ += c;
     return scratch_;
   }
 

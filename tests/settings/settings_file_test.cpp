@@ -73,7 +73,9 @@ TEST(SettingsReader, TextItemRules) {
       {"blanks around unquoted", "  a  , b" + cp932("　") + " ,c \r\n", {"a", "b", "c"}},
       {"tabs: leading removed, trailing kept", "\t\ta,\t b,c\t\r\n", {"a", " b", "c\t"}},
       {"quoted spans lines and holds commas", "\"a,b\r\nc\",\"d\"\r\n\"e\"\r\n", {"a,b\r\nc", "d", "e"}},
-      {"NUL dropped, LF dropped unquoted", "\"a\0b\",c\0d,e\nf\r\n"s, {"ab", "cd", "ef"}},
+      {"NUL dropped", "\"a\0b\",c\0d,e\r\n"s, {"ab", "cd", "e"}},
+      {"a lone LF ends a line like CR LF", "\"a\"\nb\n\"c\"\n"s, {"a", "b", "c"}},
+      {"LF inside a quoted text is kept", "\"a\nb\",c,d\r\n"s, {"a\nb", "c", "d"}},
       {"byte after closing quote starts the next item", "\"a\"b,\"c\"\r\n", {"a", "b", "c"}},
       {"every item on its own line", "\"a\"\r\n\"b\"\r\nc\r\n", {"a", "b", "c"}},
       {"CR alone ends a line", "a\rb\r\"c\"\r", {"a", "b", "c"}},
@@ -447,6 +449,8 @@ TEST(SettingsRoundTrip, OtherAcceptedFormsComeOutInTheWrittenForm) {
     std::string bytes;
   };
   std::string bytesWithTail = written + "\"trailing\",junk\r\n\x1a\x1a";
+  std::string unixLines = written;
+  for (std::size_t at; (at = unixLines.find("\r\n")) != std::string::npos;) unixLines.replace(at, 2, "\n");
   const Row rows[] = {
       {"all on one line", oneLine + "\r\n"},
       {"every item on its own line", layOut(all, "\r\n", true, "")},
@@ -459,6 +463,8 @@ TEST(SettingsRoundTrip, OtherAcceptedFormsComeOutInTheWrittenForm) {
       {"no line end at the end", written.substr(0, written.size() - 2)},
       {"last quote missing", written.substr(0, written.size() - 3)},
       {"bytes after the data", bytesWithTail},
+      {"Unix line ends", unixLines},
+      {"unquoted texts, one a line, Unix line ends", layOut(all, "\n", false, "")},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
