@@ -11,8 +11,10 @@
 #include "platform/terminal/tty_terminal.h"
 
 int main(int argc, char** argv) {
-  // The terminal's locale decides whether keys and screen are UTF-8 or CP932.
-  std::setlocale(LC_ALL, "");
+  // The terminal's character set decides whether keys and screen are UTF-8
+  // or CP932; nothing else of the locale is used, and loading only this
+  // category keeps the start quick.
+  std::setlocale(LC_CTYPE, "");
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::puts(
