@@ -299,7 +299,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--program", default=os.path.join(ROOT, "build/default/kx73cfg"))
     ap.add_argument("--sample", default=os.path.join(ROOT, "examples/KX73.DTF"))
-    ap.add_argument("--runs", type=int, default=11, help="start-up runs per program")
+    ap.add_argument("--runs", type=int, default=21, help="start-up runs per program")
     ap.add_argument("--quiet-ms", type=int, default=300)
     ap.add_argument("--idle-s", type=float, default=3.0)
     ap.add_argument("--no-nano", action="store_true")
