@@ -279,7 +279,9 @@ def build_floor(work):
     source = os.path.join(HERE, "frame_floor.cpp")
     binary = os.path.join(work, "frame_floor")
     cxx = os.environ.get("CXX", "c++")
-    subprocess.run([cxx, "-std=c++20", "-O2", "-o", binary, source], check=True)
+    # Built like the editor: optimised, the C++ runtime linked in.
+    subprocess.run([cxx, "-std=c++20", "-O2", "-static-libstdc++", "-static-libgcc", "-o", binary, source],
+                   check=True)
     return binary
 
 
