@@ -3,11 +3,15 @@
 #include "platform/encoding.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 #include <string>
+#include <utility>
 
 #include "platform/text.h"
 
@@ -189,6 +193,75 @@ TEST(Cp932ToUtf8, WholeTexts) {
       {"\xff\x80", "??"},
   };
   for (const auto& r : rows) EXPECT_EQ(cp932ToUtf8(r.in), r.out) << r.in;
+}
+
+// The editor's built-in tables against the machine's own iconv "CP932", for
+// every lead/trail pair and every code point: the tables must say what the
+// converter says, with the input-method twins taken as their CP932 twin.
+class AgainstIconv : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    toUtf8_ = iconv_open("UTF-8", "CP932");
+    fromUtf8_ = iconv_open("CP932", "UTF-8");
+    if (toUtf8_ == kNoConverter || fromUtf8_ == kNoConverter) GTEST_SKIP() << "this machine's iconv has no CP932";
+  }
+  void TearDown() override {
+    if (toUtf8_ != kNoConverter) iconv_close(toUtf8_);
+    if (fromUtf8_ != kNoConverter) iconv_close(fromUtf8_);
+  }
+  static std::optional<std::string> convert(iconv_t cd, const std::string& in) {
+    char buf[16];
+    char* inp = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    char* outp = buf;
+    std::size_t outLeft = sizeof buf;
+    bool ok = iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0 &&
+              iconv(cd, nullptr, nullptr, &outp, &outLeft) != static_cast<std::size_t>(-1);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (!ok) return std::nullopt;
+    return std::string(buf, sizeof buf - outLeft);
+  }
+  static inline const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+  iconv_t toUtf8_ = kNoConverter;
+  iconv_t fromUtf8_ = kNoConverter;
+};
+
+TEST_F(AgainstIconv, EveryPairDecodesAsIconvDecodesIt) {
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!isLeadByte(static_cast<unsigned char>(lead))) continue;
+    for (int trail = 0; trail < 256; ++trail) {
+      const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+      auto want = convert(toUtf8_, bytes);
+      // One character beyond ASCII and the controls, or none at all.
+      if (want && (want->size() < 2 || codePoint(*want) < 0xA0 || utf8(codePoint(*want)) != *want)) want.reset();
+      ASSERT_EQ(cp932CharToUtf8(bytes), want) << std::hex << lead << " " << trail;
+    }
+  }
+}
+
+TEST_F(AgainstIconv, EveryCodePointEncodesAsIconvEncodesIt) {
+  const std::pair<char32_t, char32_t> twins[] = {{0x301C, 0xFF5E}, {0x2016, 0x2225}, {0x2212, 0xFF0D},
+                                                 {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2},
+                                                 {0x2014, 0x2015}};
+  int characters = 0;
+  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    char32_t asked = cp;
+    for (const auto& [twin, decoded] : twins) {
+      if (cp == twin) asked = decoded;
+    }
+    auto want = convert(fromUtf8_, utf8(asked));
+    if (want) {
+      auto b0 = static_cast<unsigned char>((*want)[0]);
+      bool single = want->size() == 1 && b0 >= 0x20 && b0 != 0x7F && !isLeadByte(b0);
+      bool pair = want->size() == 2 && isLeadByte(b0) && static_cast<unsigned char>((*want)[1]) >= 0x40;
+      // Controls never become typed text.
+      if (!(single || pair) || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) want.reset();
+    }
+    if (want) ++characters;
+    ASSERT_EQ(codePointToCp932(cp), want) << std::hex << static_cast<unsigned>(cp);
+  }
+  EXPECT_GT(characters, 7000);
 }
 
 // Makes a locale of the given charmap under a temporary LOCPATH, so the test

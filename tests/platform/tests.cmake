@@ -5,3 +5,24 @@ if(TARGET platform_tmux_probe_test)
   add_dependencies(platform_tmux_probe_test terminal_probe)
   target_compile_definitions(platform_tmux_probe_test PRIVATE KX73_PROBE_BINARY="$<TARGET_FILE:terminal_probe>")
 endif()
+
+# The built-in CP932 tables are generated from iconv and committed, so the
+# editor builds and runs where no CP932 converter exists. This test fails
+# when the committed table is not what this machine's iconv says (skipped
+# where iconv has no CP932); `--target regenerate_cp932_table` rewrites it.
+add_executable(make_cp932_table ${CMAKE_SOURCE_DIR}/tools/make_cp932_table.cpp)
+add_test(NAME cp932_table_matches_iconv
+         COMMAND make_cp932_table --check ${CMAKE_SOURCE_DIR}/src/platform/cp932_table.cpp)
+set_tests_properties(cp932_table_matches_iconv PROPERTIES SKIP_RETURN_CODE 77)
+add_custom_target(regenerate_cp932_table
+                  COMMAND make_cp932_table > ${CMAKE_SOURCE_DIR}/src/platform/cp932_table.cpp
+                  COMMENT "Regenerating src/platform/cp932_table.cpp from iconv"
+                  VERBATIM)
+
+# The editor itself links no character-set converter: one would be loaded
+# at start-up and be missing on systems without glibc's CP932 module.
+find_program(KX73_NM nm)
+if(KX73_NM)
+  add_test(NAME kx73cfg_links_no_iconv COMMAND ${KX73_NM} -D --undefined-only $<TARGET_FILE:kx73cfg>)
+  set_tests_properties(kx73cfg_links_no_iconv PROPERTIES FAIL_REGULAR_EXPRESSION "iconv")
+endif()
