@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/screen_text.h"
+#include "support/tmux_session.h"
 #include "support/settings_fixture.h"
 
 namespace kx73 {
@@ -20,22 +21,9 @@ namespace {
 
 using test::cp932;
 
-std::string shellQuote(const std::string& s) {
-  std::string out = "'";
-  for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return out + "'";
-}
+using test::shellQuote;
 
-std::string output(const std::string& command) {
-  std::string result;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.append(buffer, n);
-    pclose(pipe);
-  }
-  return result;
-}
+std::string output(const std::string& command) { return test::runCommand(command); }
 
 // One tmux server of our own, with one 80x24 pane running the editor.
 class EditorPane {

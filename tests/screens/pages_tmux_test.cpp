@@ -22,6 +22,7 @@
 #include "screens/text_tables.h"
 #include "settings/settings_file.h"
 #include "support/page_fixtures.h"
+#include "support/tmux_session.h"
 
 namespace kx73 {
 namespace {
@@ -32,22 +33,9 @@ struct TermCell {
 };
 using TermRow = std::vector<TermCell>;  // 80 cells
 
-std::string shellQuote(const std::string& s) {
-  std::string out = "'";
-  for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return out + "'";
-}
+using test::shellQuote;
 
-std::string output(const std::string& command) {
-  std::string result;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.append(buffer, n);
-    pclose(pipe);
-  }
-  return result;
-}
+std::string output(const std::string& command) { return test::runCommand(command); }
 
 // ANSI 30 + {0,4,2,6,1,5,3,7}[colour]; the table is its own inverse.
 int consoleColour(int ansi) {
