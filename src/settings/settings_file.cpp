@@ -108,11 +108,10 @@ class ItemReader {
   Text scratch_;
 };
 
-// Reads every item; fills the store when there is one. Run once without a
-// store first, every failure is found before the store changes.
-void readItems(std::string_view bytes, SettingsStore* store) {
+// Reads every item into a store made from the file's counts.
+SettingsStore readItems(std::string_view bytes) {
   ItemReader in(bytes);
-  Text header(store != nullptr ? in.text() : (in.text(), std::string_view{}));
+  Text header(in.text());
   const std::int16_t mainCount = in.integer();
   const std::int16_t envCount = in.integer();
   const std::int16_t comCount = in.integer();
@@ -123,18 +122,15 @@ void readItems(std::string_view bytes, SettingsStore* store) {
       comCount > SettingsStore::comFieldCount || pilotCount < 0 || pilotCount > SettingsStore::pilotFieldCount)
     fail(fatalText::subscriptOutOfRange);
 
-  if (store == nullptr) {
-    for (int k = 0; k < SettingsStore::mainItemsInFile + envCount + comCount + pilotCount; ++k) in.text();
-    return;
-  }
-  store->create(mainCount, envCount);
-  store->MainItems[0] = std::move(header);
-  for (int k = 1; k <= SettingsStore::mainItemsInFile; ++k) store->MainItems[k] = in.text();
-  for (int k = 1; k <= envCount; ++k) store->EnvEntries[k] = in.text();
-  for (int k = 1; k <= comCount; ++k) store->ComMessageFields.set(k, in.text());
-  for (int k = 1; k <= pilotCount; ++k) store->PilotMessageFields.set(k, in.text());
-  store->comCount = SettingsStore::comFieldCount;
-  store->pilotCount = SettingsStore::pilotFieldCount;
+  SettingsStore store(mainCount, envCount);
+  store.MainItems[0] = std::move(header);
+  for (int k = 1; k <= SettingsStore::mainItemsInFile; ++k) store.MainItems[k] = in.text();
+  for (int k = 1; k <= envCount; ++k) store.EnvEntries[k] = in.text();
+  for (int k = 1; k <= comCount; ++k) store.ComMessageFields.set(k, in.text());
+  for (int k = 1; k <= pilotCount; ++k) store.PilotMessageFields.set(k, in.text());
+  store.comCount = SettingsStore::comFieldCount;
+  store.pilotCount = SettingsStore::pilotFieldCount;
+  return store;
 }
 
 // The text without the bytes that would end it (or the file) early on the
@@ -189,9 +185,13 @@ bool loadSettings(SettingsStore& store, std::string_view homeDirectory) {
   return true;
 }
 
+// Read into a fresh store, so that a file that fails half-way leaves the
+// caller's store as it was; what the file does not hold is kept.
 void readSettings(std::string_view bytes, SettingsStore& store) {
-  readItems(bytes, nullptr);
-  readItems(bytes, &store);
+  SettingsStore loaded = readItems(bytes);
+  loaded.MatchFormatNames = std::move(store.MatchFormatNames);
+  loaded.currentPage = store.currentPage;
+  store = std::move(loaded);
 }
 
 std::string writeSettings(SettingsStore& store) {

@@ -1,23 +1,41 @@
 #include "settings/settings_store.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace kx73 {
 
 FixedFieldTable::FixedFieldTable(int count, std::size_t width)
-    : width_(width), fields_(static_cast<std::size_t>(count) + 1, Text(width, ' ')) {}
+    : count_(count), width_(width), fields_((static_cast<std::size_t>(count) + 1) * width, ' ') {}
 
-// In place: the field keeps its buffer.
+// Where field k starts; an index off the table throws, as vector::at would.
+std::size_t FixedFieldTable::offset(int k) const {
+  if (k < 0 || k > count_) throw std::out_of_range("FixedFieldTable: no field " + std::to_string(k));
+  return static_cast<std::size_t>(k) * width_;
+}
+
+std::string_view FixedFieldTable::operator()(int k) const {
+  return std::string_view(fields_).substr(offset(k), width_);
+}
+
+// In place; the text may be a view into this table.
 void FixedFieldTable::set(int k, std::string_view text) {
-  Text& field = fields_.at(static_cast<std::size_t>(k));
+  char* field = fields_.data() + offset(k);
   const std::size_t n = std::min(text.size(), width_);
-  field.assign(text.data(), n);
-  field.append(width_ - n, ' ');
+  Text::traits_type::move(field, text.data(), n);
+  Text::traits_type::assign(field + n, width_ - n, ' ');
 }
 
-void FixedFieldTable::clear() {
-  for (auto& field : fields_) field.assign(width_, ' ');
-}
+void FixedFieldTable::clear() { fields_.assign(fields_.size(), ' '); }
+
+// Freshly made fields are blank already.
+SettingsStore::SettingsStore(std::int16_t mainItemCount, std::int16_t envEntryCount)
+    : MainItems(static_cast<std::size_t>(mainItemCount) + 1),
+      MainItemInts(static_cast<std::size_t>(mainItemCount) + 1),
+      EnvEntries(static_cast<std::size_t>(envEntryCount) + 1),
+      mainCount(mainItemCount),
+      envCount(envEntryCount) {}
 
 void SettingsStore::create(std::int16_t mainItemCount, std::int16_t envEntryCount) {
   mainCount = mainItemCount;

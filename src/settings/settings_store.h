@@ -14,19 +14,24 @@
 namespace kx73 {
 
 // Fields that are always exactly `width` bytes: a text is cut byte-wise or
-// filled with blanks when it is stored.
+// filled with blanks when it is stored. All fields share one buffer, field k
+// at k * width (field 0 unused), so a table is one allocation, not one per field.
 class FixedFieldTable {
  public:
   FixedFieldTable(int count, std::size_t width);
-  const Text& operator()(int k) const { return fields_.at(static_cast<std::size_t>(k)); }
+  // Field k, 0..count; valid until the table is changed or destroyed.
+  std::string_view operator()(int k) const;
   void set(int k, std::string_view text);
   void clear();
-  int count() const { return static_cast<int>(fields_.size()) - 1; }
+  int count() const { return count_; }
   std::size_t width() const { return width_; }
 
  private:
+  std::size_t offset(int k) const;
+
+  int count_;
   std::size_t width_;
-  std::vector<Text> fields_;
+  Text fields_;
 };
 
 struct SettingsStore {
@@ -48,6 +53,10 @@ struct SettingsStore {
   std::int16_t comCount = 0;
   std::int16_t pilotCount = 0;
   std::int16_t currentPage = 1;
+
+  SettingsStore() = default;
+  // A store with every table made from the counts, as create() leaves one.
+  SettingsStore(std::int16_t mainCount, std::int16_t envCount);
 
   // Creates every table from the counts: empty texts, zeros, blank fields.
   void create(std::int16_t mainCount, std::int16_t envCount);
