@@ -26,24 +26,6 @@ int leadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0
 
 bool isTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // The code point of a lead/trail pair, 0 when it is no character.
 char32_t doubleByteCodePoint(unsigned char lead, unsigned char trail) {
   if (!isTrailByte(trail)) return 0;
@@ -66,21 +48,42 @@ char32_t canonicalTwin(char32_t cp) {
 
 }  // namespace
 
-std::optional<std::string> cp932CharToUtf8(std::string_view character) {
+void appendUtf8(std::string& out, char32_t cp) {
+  char bytes[4];
+  std::size_t n = 0;
+  if (cp < 0x80) {
+    bytes[n++] = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    bytes[n++] = static_cast<char>(0xC0 | (cp >> 6));
+    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    bytes[n++] = static_cast<char>(0xE0 | (cp >> 12));
+    bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    bytes[n++] = static_cast<char>(0xF0 | (cp >> 18));
+    bytes[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  out.append(bytes, n);
+}
+
+char32_t cp932CodePoint(std::string_view character) {
   if (character.size() == 1) {
     auto b = static_cast<unsigned char>(character[0]);
-    if (b >= 0x20 && b <= 0x7E) return std::string(1, static_cast<char>(b));
-    if (b >= 0xA1 && b <= 0xDF) {
-      std::string out;
-      appendUtf8(out, 0xFF61 + (b - 0xA1));
-      return out;
-    }
-    return std::nullopt;  // controls, lone lead bytes, 0x80, 0xA0, 0xFD..0xFF
+    if (b >= 0x20 && b <= 0x7E) return b;
+    if (b >= 0xA1 && b <= 0xDF) return 0xFF61 + (b - 0xA1);
+    return 0;  // controls, lone lead bytes, 0x80, 0xA0, 0xFD..0xFF
   }
-  if (character.size() != 2) return std::nullopt;
+  if (character.size() != 2) return 0;
   auto lead = static_cast<unsigned char>(character[0]);
-  if (!isLeadByte(lead)) return std::nullopt;
-  char32_t cp = doubleByteCodePoint(lead, static_cast<unsigned char>(character[1]));
+  if (!isLeadByte(lead)) return 0;
+  return doubleByteCodePoint(lead, static_cast<unsigned char>(character[1]));
+}
+
+std::optional<std::string> cp932CharToUtf8(std::string_view character) {
+  char32_t cp = cp932CodePoint(character);
   if (cp == 0) return std::nullopt;
   std::string out;
   appendUtf8(out, cp);

@@ -10,6 +10,12 @@
 
 namespace kx73 {
 
+// The code point of one CP932 character (one byte, or lead and trail byte);
+// 0 for a control byte or a byte pair that is no CP932 character.
+char32_t cp932CodePoint(std::string_view character);
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t codePoint);
+
 // The UTF-8 form of one CP932 character (one byte, or lead and trail byte);
 // nullopt for a control byte or a byte pair that is no CP932 character.
 std::optional<std::string> cp932CharToUtf8(std::string_view character);

@@ -21,7 +21,7 @@ Screen::Screen(int rows) : rows_(std::max(rows, 1)), cells_(static_cast<std::siz
 // Any column count but 80 is taken as 80: the grid is always 80 wide.
 void Screen::setSize(int /*columns*/, int rows) {
   rows_ = std::max(rows, 1);
-  cells_.assign(static_cast<std::size_t>(rows_) * columns, Cell{});
+  cells_.resize(static_cast<std::size_t>(rows_) * columns);
   clear();
 }
 
@@ -80,6 +80,11 @@ void Screen::moveToColumn(int n) {
 const Cell& Screen::cell(int row, int column) const {
   if (row < 1 || row > rows_ || column < 1 || column > columns) throw std::out_of_range("Screen::cell");
   return cells_[static_cast<std::size_t>(row - 1) * columns + static_cast<std::size_t>(column - 1)];
+}
+
+std::span<const Cell, Screen::columns> Screen::rowCells(int row) const {
+  if (row < 1 || row > rows_) throw std::out_of_range("Screen::rowCells");
+  return std::span<const Cell, columns>(cells_.data() + static_cast<std::size_t>(row - 1) * columns, columns);
 }
 
 std::string Screen::rowText(int row) const {

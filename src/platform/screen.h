@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,8 @@ class Screen {
   void moveToColumn(int n);
 
   const Cell& cell(int row, int column) const;
+  // The 80 cells of a row, column 1 first.
+  std::span<const Cell, columns> rowCells(int row) const;
   // The row's bytes, double-byte characters whole, trailing blanks kept.
   std::string rowText(int row) const;
 

@@ -25,13 +25,7 @@ class ItemReader {
   // A text item, quoted or not.
   std::string_view text() {
     beginItem();
-    if (data_[pos_] == '"') return quoted();
-    std::string_view value = unquoted(false);
-    value.remove_prefix(std::min(value.find_first_not_of('\t'), value.size()));
-    Text trimmed = trimRight(value);
-    if (trimmed.size() == value.size()) return value;
-    scratch_ = std::move(trimmed);
-    return scratch_;
+    return data_[pos_] == '"' ? quoted() : unquotedText();
   }
 
   // An integer item: like an unquoted text, but a blank ends it too.
@@ -42,6 +36,16 @@ class ItemReader {
   }
 
  private:
+  // An unquoted text item without its leading tabs and trailing blanks.
+  std::string_view unquotedText() {
+    std::string_view value = unquoted(false);
+    value.remove_prefix(std::min(value.find_first_not_of('\t'), value.size()));
+    Text trimmed = trimRight(value);
+    if (trimmed.size() == value.size()) return value;
+    scratch_ = std::move(trimmed);
+    return scratch_;
+  }
+
   // Skips the blanks before an item; there must be an item after them.
   void beginItem() {
     skipBlanks();

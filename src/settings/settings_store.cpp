@@ -7,7 +7,7 @@
 namespace kx73 {
 
 FixedFieldTable::FixedFieldTable(int count, std::size_t width)
-    : count_(count), width_(width), fields_((static_cast<std::size_t>(count) + 1) * width, ' ') {}
+    : count_(count), width_(width), blank_(width, ' ') {}
 
 // Where field k starts; an index off the table throws, as vector::at would.
 std::size_t FixedFieldTable::offset(int k) const {
@@ -16,18 +16,22 @@ std::size_t FixedFieldTable::offset(int k) const {
 }
 
 std::string_view FixedFieldTable::operator()(int k) const {
-  return std::string_view(fields_).substr(offset(k), width_);
+  const std::size_t at = offset(k);
+  if (fields_.empty()) return blank_;
+  return std::string_view(fields_).substr(at, width_);
 }
 
 // In place; the text may be a view into this table.
 void FixedFieldTable::set(int k, std::string_view text) {
-  char* field = fields_.data() + offset(k);
+  const std::size_t at = offset(k);
+  if (fields_.empty()) fields_.assign((static_cast<std::size_t>(count_) + 1) * width_, ' ');
+  char* field = fields_.data() + at;
   const std::size_t n = std::min(text.size(), width_);
   Text::traits_type::move(field, text.data(), n);
   Text::traits_type::assign(field + n, width_ - n, ' ');
 }
 
-void FixedFieldTable::clear() { fields_.assign(fields_.size(), ' '); }
+void FixedFieldTable::clear() { fields_.clear(); }
 
 // Freshly made fields are blank already.
 SettingsStore::SettingsStore(std::int16_t mainItemCount, std::int16_t envEntryCount)

@@ -15,7 +15,9 @@ namespace kx73 {
 
 // Fields that are always exactly `width` bytes: a text is cut byte-wise or
 // filled with blanks when it is stored. All fields share one buffer, field k
-// at k * width (field 0 unused), so a table is one allocation, not one per field.
+// at k * width (field 0 unused), so a table is one allocation, not one per
+// field; the buffer is made at the first set(), so a table never written
+// (a store that is about to be loaded, say) costs no blanks.
 class FixedFieldTable {
  public:
   FixedFieldTable(int count, std::size_t width);
@@ -31,7 +33,8 @@ class FixedFieldTable {
 
   int count_;
   std::size_t width_;
-  Text fields_;
+  Text blank_;   // one blank field: every field while fields_ is empty
+  Text fields_;  // empty, or (count + 1) * width bytes
 };
 
 struct SettingsStore {

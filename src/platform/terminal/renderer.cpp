@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <string_view>
 
 #include "platform/encoding.h"
 
@@ -17,24 +19,19 @@ namespace {
 // 4 red, 5 magenta, 6 yellow, 7 white.
 constexpr std::array<char, 8> ansiDigit = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
-// The code points of a UTF-8 text; empty when it is not well formed.
-std::vector<char32_t> codePoints(const std::string& s) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 1 : (b & 0xe0) == 0xc0 ? 2 : (b & 0xf0) == 0xe0 ? 3 : (b & 0xf8) == 0xf0 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return {};
-    char32_t cp = n == 1 ? b : b & (0x7f >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-      auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xc0) != 0x80) return {};
-      cp = (cp << 6) | (c & 0x3f);
-    }
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
+// A glyph that sends `bytes` (one character, at most four bytes).
+Renderer::Glyph glyphOf(std::string_view bytes, bool placeholder = false, bool overBlanks = false) {
+  Renderer::Glyph g;
+  g.size = static_cast<std::uint8_t>(std::min(bytes.size(), g.code.size()));
+  std::copy_n(bytes.begin(), g.size, g.code.begin());
+  g.placeholder = placeholder;
+  g.overBlanks = overBlanks;
+  return g;
 }
+
+// Bytes a full frame of 80 x 25 cells fits in when most of it is text:
+// reserved once, so the frame is built without growing.
+constexpr std::size_t fullFrameBytes = 8192;
 
 // A code point safe to send as a glyph: no C0 or C1 control, no DEL.
 bool printable(char32_t cp) { return cp >= 0x20 && !(cp >= 0x7f && cp < 0xa0); }
@@ -65,44 +62,22 @@ void Renderer::invalidate() {
   cursorState_ = -1;
 }
 
-const Renderer::Glyph& Renderer::glyph(const Cell& cell) {
-  if (cell.kind == CellKind::DoubleFirst) {
-    auto key = static_cast<std::uint16_t>(cell.lead << 8 | cell.trail);
-    auto it = doubles_.find(key);
-    if (it == doubles_.end()) it = doubles_.emplace(key, makeGlyph(cell)).first;
-    return it->second;
-  }
-  auto it = singles_.find(cell.lead);
-  if (it == singles_.end()) it = singles_.emplace(cell.lead, makeGlyph(cell)).first;
-  return it->second;
-}
-
+// Only characters are sent: ASCII, the half-width katakana (one cell each)
+// and the double-byte characters; anything else is a placeholder.
 Renderer::Glyph Renderer::makeGlyph(const Cell& cell) const {
   bool pair = cell.kind == CellKind::DoubleFirst;
-  Glyph placeholder{pair ? "??" : "?", true, false};
-  unsigned char b = cell.lead;
-  if (!pair) {
-    // One cell: ASCII and the half-width katakana, nothing else.
-    if (b >= 0x20 && b < 0x7f) return Glyph{std::string(1, static_cast<char>(b))};
-    if (b < 0xa1 || b > 0xdf) return placeholder;
-    if (shiftJis_) return Glyph{std::string(1, static_cast<char>(b))};
-    auto utf8 = cp932CharToUtf8(std::string(1, static_cast<char>(b)));
-    if (!utf8) return placeholder;
-    auto cps = codePoints(*utf8);
-    if (cps.size() != 1 || cps[0] < 0xff61 || cps[0] > 0xff9f) return placeholder;
-    return Glyph{*utf8};
-  }
-  std::string bytes{static_cast<char>(cell.lead), static_cast<char>(cell.trail)};
-  auto utf8 = cp932CharToUtf8(bytes);
-  if (!utf8) return placeholder;
-  if (shiftJis_) return Glyph{bytes};
-  auto cps = codePoints(*utf8);
-  if (cps.size() != 1 || !printable(cps[0])) return placeholder;
-  return Glyph{*utf8, false, !isWideCodePoint(cps[0])};
+  const char bytes[] = {static_cast<char>(cell.lead), static_cast<char>(cell.trail)};
+  std::string_view character(bytes, pair ? 2 : 1);
+  char32_t cp = cp932CodePoint(character);
+  if (cp == 0) return glyphOf(pair ? "??" : "?", true);
+  if (shiftJis_) return glyphOf(character);
+  if (!printable(cp)) return glyphOf("??", true);  // only a pair maps to a control
+  std::string utf8;
+  appendUtf8(utf8, cp);
+  return glyphOf(utf8, false, pair && !isWideCodePoint(cp));
 }
 
-void Renderer::moveTo(std::string& out, int row, int column) {
-  if (row == row_ && column == column_) return;
+void Renderer::writeMove(std::string& out, int row, int column) {
   out += "\x1b[";
   out += std::to_string(row);
   out += ';';
@@ -112,14 +87,12 @@ void Renderer::moveTo(std::string& out, int row, int column) {
   column_ = column;
 }
 
-void Renderer::setAttributes(std::string& out, int colour, int background, bool reverse) {
-  int attributes = colour | background << 3 | (reverse ? 64 : 0);
-  if (attributes == attributes_) return;
+void Renderer::writeAttributes(std::string& out, int attributes) {
   out += "\x1b[0;3";
-  out += ansiDigit[colour & 7];
+  out += ansiDigit[attributes & 7];
   out += ";4";
-  out += ansiDigit[background & 7];
-  if (reverse) out += ";7";
+  out += ansiDigit[attributes >> 3 & 7];
+  if (attributes & 64) out += ";7";
   out += 'm';
   attributes_ = attributes;
 }
@@ -140,23 +113,30 @@ std::string Renderer::frame(const Screen& screen) {
       cursorState_ = 0;
     }
   };
+  if (full) out.reserve(fullFrameBytes);
+  // dirty[c]: column c is redrawn; the ends are for a double's neighbours.
   std::array<bool, Screen::columns + 2> dirty{};
+  if (full) dirty.fill(true);
   for (int row = 1; row <= screen.rows(); ++row) {
-    bool any = false;
-    for (int column = 1; column <= Screen::columns; ++column) {
-      dirty[column] = full || screen.cell(row, column) != last_->cell(row, column);
-      any = any || dirty[column];
-    }
-    if (!any) continue;
-    // A double-byte character is drawn whole when either half changed.
-    for (int column = 1; column <= Screen::columns; ++column) {
-      if (!dirty[column]) continue;
-      CellKind kind = screen.cell(row, column).kind;
-      if (kind == CellKind::DoubleSecond && column > 1) dirty[column - 1] = true;
-      if (kind == CellKind::DoubleFirst && column < Screen::columns) dirty[column + 1] = true;
+    std::span<const Cell, Screen::columns> cells = screen.rowCells(row);
+    if (!full) {
+      std::span<const Cell, Screen::columns> before = last_->rowCells(row);
+      bool any = false;
+      for (int column = 1; column <= Screen::columns; ++column) {
+        dirty[column] = cells[column - 1] != before[column - 1];
+        any = any || dirty[column];
+      }
+      if (!any) continue;
+      // A double-byte character is drawn whole when either half changed.
+      for (int column = 1; column <= Screen::columns; ++column) {
+        if (!dirty[column]) continue;
+        CellKind kind = cells[column - 1].kind;
+        if (kind == CellKind::DoubleSecond && column > 1) dirty[column - 1] = true;
+        if (kind == CellKind::DoubleFirst && column < Screen::columns) dirty[column + 1] = true;
+      }
     }
     for (int column = 1; column <= Screen::columns;) {
-      const Cell& cell = screen.cell(row, column);
+      const Cell& cell = cells[column - 1];
       if (!dirty[column] || cell.kind == CellKind::DoubleSecond) {
         ++column;
         continue;
@@ -171,7 +151,11 @@ std::string Renderer::frame(const Screen& screen) {
         column_ = -1;
         moveTo(out, row, column);
       }
-      out += g.bytes;
+      if (g.size == 1) {
+        out += g.code[0];
+      } else {
+        out += g.bytes();
+      }
       // After the last column, or after a glyph of unsure width, the
       // terminal's cursor is not known.
       column_ = g.overBlanks || column + width > Screen::columns ? -1 : column + width;

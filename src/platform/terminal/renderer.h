@@ -11,10 +11,12 @@
 // ("?" in reverse video, one per cell); only this code emits sequences.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -33,23 +35,47 @@ class Renderer {
   // A cleared terminal with the request to make it at least 80 x 24.
   std::string tooSmallNotice();
 
-  // How one cell's character is written.
+  // How one cell's character is written: one character, so at most four
+  // bytes of UTF-8, kept in place so that the glyph cache allocates nothing.
   struct Glyph {
-    std::string bytes;         // what to send for the character
-    bool placeholder = false;  // not a character: shown in reverse video
-    bool overBlanks = false;   // may be drawn one cell wide: write over two blanks first
+    std::array<char, 4> code{};  // what to send for the character
+    std::uint8_t size = 0;       // bytes in code; 0 for a glyph not made yet
+    bool placeholder = false;    // not a character: shown in reverse video
+    bool overBlanks = false;     // may be drawn one cell wide: write over two blanks first
+    std::string_view bytes() const { return {code.data(), size}; }
   };
-  const Glyph& glyph(const Cell& cell);
+  const Glyph& glyph(const Cell& cell) {
+    Glyph* slot = &singles_[cell.lead];
+    if (cell.kind == CellKind::DoubleFirst) {
+      GlyphRow& row = doubles_[cell.lead];
+      if (row.empty()) row.resize(256);
+      slot = &row[cell.trail];
+    }
+    if (slot->size == 0) *slot = makeGlyph(cell);
+    return *slot;
+  }
 
  private:
+  // Every glyph, made on first use: singles by byte, doubles by lead byte
+  // (a row of 256 made when the lead byte is first seen), then trail byte.
+  using GlyphRow = std::vector<Glyph>;
+
   Glyph makeGlyph(const Cell& cell) const;
-  void moveTo(std::string& out, int row, int column);
-  void setAttributes(std::string& out, int colour, int background, bool reverse);
+  // Position and attributes are sent only when the terminal's differ.
+  void moveTo(std::string& out, int row, int column) {
+    if (row != row_ || column != column_) writeMove(out, row, column);
+  }
+  void setAttributes(std::string& out, int colour, int background, bool reverse) {
+    int attributes = colour | background << 3 | (reverse ? 64 : 0);
+    if (attributes != attributes_) writeAttributes(out, attributes);
+  }
+  void writeMove(std::string& out, int row, int column);
+  void writeAttributes(std::string& out, int attributes);
 
   bool shiftJis_;
   std::optional<Screen> last_;
-  std::unordered_map<std::uint16_t, Glyph> doubles_;
-  std::unordered_map<std::uint8_t, Glyph> singles_;
+  std::array<Glyph, 256> singles_{};
+  std::array<GlyphRow, 256> doubles_{};
   // What the terminal is known to be in; -1 when unknown.
   int row_ = -1;
   int column_ = -1;
