@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_checks.h"
 #include "platform/encoding.h"
 #include "platform/screen.h"
 #include "platform/terminal/key_decoder.h"
@@ -18,14 +19,6 @@
 #include "platform/text.h"
 
 namespace {
-
-#define CHECK(cond)                                                                   \
-  do {                                                                                \
-    if (!(cond)) {                                                                    \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);  \
-      std::abort();                                                                   \
-    }                                                                                 \
-  } while (0)
 
 // One byte printable or ESC, CR, BS; "\0" and a code; or a CP932 character.
 bool wellFormedKey(const std::string& key) {
@@ -41,13 +34,13 @@ void checkSent(const std::string& bytes, bool shiftJis) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     auto c = static_cast<unsigned char>(bytes[i]);
     if (c == 0x1b) {
-      CHECK(i + 1 < bytes.size() && bytes[i + 1] == '[');
+      KX73_CHECK(i + 1 < bytes.size() && bytes[i + 1] == '[');
     } else {
-      CHECK(!(c < 0x20 || c == 0x7f));
+      KX73_CHECK(!(c < 0x20 || c == 0x7f));
     }
     if (!shiftJis && c == 0xc2 && i + 1 < bytes.size()) {
       auto d = static_cast<unsigned char>(bytes[i + 1]);
-      CHECK(!(d >= 0x80 && d <= 0x9f));
+      KX73_CHECK(!(d >= 0x80 && d <= 0x9f));
     }
   }
 }
@@ -67,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int64_t now = 0;
   for (std::size_t at = 0; at < input.size(); at += cut) {
     decoder.feed(std::string_view(input).substr(at, cut), now);
-    while (auto key = decoder.next(now)) CHECK(wellFormedKey(*key));
+    while (auto key = decoder.next(now)) KX73_CHECK(wellFormedKey(*key));
     now += (input[at] & 0x40) ? 30 : 1;  // some reads come after a quiet time
   }
   now += 2000;
-  while (auto key = decoder.next(now)) CHECK(wellFormedKey(*key));
-  CHECK(decoder.timeoutMs(now) == -1);
+  while (auto key = decoder.next(now)) KX73_CHECK(wellFormedKey(*key));
+  KX73_CHECK(decoder.timeoutMs(now) == -1);
 
   kx73::Screen screen;
   kx73::Renderer renderer(shiftJis);

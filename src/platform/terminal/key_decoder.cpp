@@ -34,9 +34,10 @@ KeyText functionKey(int n) {
   return {};
 }
 
-// The key of a CSI sequence ending in `final` after numeric `params`; empty when none.
-KeyText csiKey(char final, const std::vector<int>& params) {
-  switch (final) {
+// The cursor keys, Home, End and F1..F4 by the letter that ends their CSI or
+// SS3 sequence; empty for any other letter.
+KeyText letterKey(char c) {
+  switch (c) {
     case 'A': return keys::up;
     case 'B': return keys::down;
     case 'C': return keys::right;
@@ -47,9 +48,13 @@ KeyText csiKey(char final, const std::vector<int>& params) {
     case 'Q': return functionKey(2);
     case 'R': return functionKey(3);
     case 'S': return functionKey(4);
-    case '~': break;
     default: return {};
   }
+}
+
+// The key of a CSI sequence ending in `final` after numeric `params`; empty when none.
+KeyText csiKey(char final, const std::vector<int>& params) {
+  if (final != '~') return letterKey(final);
   switch (params.empty() ? 0 : params[0]) {
     case 1: case 7: return keys::home;
     case 2: return keys::insert;
@@ -66,17 +71,8 @@ KeyText csiKey(char final, const std::vector<int>& params) {
 
 // The key of ESC O `c`: cursor keys, F1..F4, and the keypad in application mode.
 KeyText ss3Key(char c) {
+  if (KeyText key = letterKey(c); !key.empty()) return key;
   switch (c) {
-    case 'A': return keys::up;
-    case 'B': return keys::down;
-    case 'C': return keys::right;
-    case 'D': return keys::left;
-    case 'H': return keys::home;
-    case 'F': return keys::end;
-    case 'P': return functionKey(1);
-    case 'Q': return functionKey(2);
-    case 'R': return functionKey(3);
-    case 'S': return functionKey(4);
     case 'M': return keys::enter;
     case 'j': return "*";
     case 'k': return "+";
