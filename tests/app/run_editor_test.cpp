@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 #include "support/screen_text.h"
+#include "support/key_script.h"
 #include "support/settings_fixture.h"
 
 namespace kx73 {
@@ -19,11 +20,7 @@ namespace {
 
 using test::cp932;
 
-std::vector<KeyText> repeat(const KeyText& key, int times) { return std::vector<KeyText>(static_cast<std::size_t>(times), key); }
-std::vector<KeyText> operator+(std::vector<KeyText> a, const std::vector<KeyText>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using test::repeat;
 
 // KX73 set for one test and put back afterwards.
 class ScopedHome {
