@@ -15,49 +15,23 @@ namespace kx73 {
 
 namespace {
 
-// The extended codes of a cursor or editing key: plain, Ctrl, Alt (Shift
-// has none).
-struct EditingKey {
+// The cursor and editing keys by virtual-key code.
+struct EditingVirtualKey {
   std::uint16_t virtualKey;
-  unsigned char plain, ctrl, alt;
+  keys::Editing key;
 };
-constexpr std::array<EditingKey, 10> editingKeys{{
-    {vk::home, 71, 119, 151},
-    {vk::up, 72, 141, 152},
-    {vk::prior, 73, 132, 153},
-    {vk::left, 75, 115, 155},
-    {vk::right, 77, 116, 157},
-    {vk::end, 79, 117, 159},
-    {vk::down, 80, 145, 160},
-    {vk::next, 81, 118, 161},
-    {vk::insert, 82, 146, 162},
-    {vk::del, 83, 147, 163},
+constexpr std::array<EditingVirtualKey, 10> editingKeys{{
+    {vk::home, keys::Editing::Home},
+    {vk::up, keys::Editing::Up},
+    {vk::prior, keys::Editing::PageUp},
+    {vk::left, keys::Editing::Left},
+    {vk::right, keys::Editing::Right},
+    {vk::end, keys::Editing::End},
+    {vk::down, keys::Editing::Down},
+    {vk::next, keys::Editing::PageDown},
+    {vk::insert, keys::Editing::Insert},
+    {vk::del, keys::Editing::Delete},
 }};
-
-// The PC keyboard's code of Alt with a character key; 0 for none.
-unsigned char altCode(char32_t c) {
-  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-  // Scan codes of the letters A..Z.
-  static constexpr unsigned char letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (c >= 'A' && c <= 'Z') return letters[c - 'A'];
-  if (c >= '1' && c <= '9') return static_cast<unsigned char>(120 + (c - '1'));
-  switch (c) {
-    case '0': return 129;
-    case '-': return 130;
-    case '=': return 131;
-    case '[': return 26;
-    case ']': return 27;
-    case ';': return 39;
-    case '\'': return 40;
-    case '`': return 41;
-    case '\\': return 43;
-    case ',': return 51;
-    case '.': return 52;
-    case '/': return 53;
-    default: return 0;
-  }
-}
 
 // The character of a key held with Alt: what the console says it types, or
 // (when it says nothing) what the key's virtual-key code stands for.
@@ -81,16 +55,9 @@ char32_t altCharacter(const ConsoleKeyEvent& event) {
   }
 }
 
-// F1..F12 with their modifier; 0 for another key.
-unsigned char functionCode(std::uint16_t virtualKey, bool alt, bool ctrl, bool shift) {
-  if (virtualKey >= vk::f1 && virtualKey <= vk::f10) {
-    int n = virtualKey - vk::f1;
-    return static_cast<unsigned char>((alt ? 104 : ctrl ? 94 : shift ? 84 : 59) + n);
-  }
-  if (virtualKey == vk::f11 || virtualKey == vk::f12) {
-    int n = virtualKey - vk::f11;
-    return static_cast<unsigned char>((alt ? 139 : ctrl ? 137 : shift ? 135 : 133) + n);
-  }
+// The number of function key F1..F12, 0 for another key.
+int functionNumber(std::uint16_t virtualKey) {
+  if (virtualKey >= vk::f1 && virtualKey <= vk::f12) return virtualKey - vk::f1 + 1;
   return 0;
 }
 
@@ -156,21 +123,19 @@ std::optional<KeyText> keyFromEvent(const ConsoleKeyEvent& event, ConsoleKeyStat
   const std::uint16_t v = event.virtualKey;
 
   if (alt && isKeypadDigit(event)) return std::nullopt;  // part of an Alt+keypad code
-  for (const EditingKey& key : editingKeys) {
+  const keys::Modifier modifier = keys::strongest(shift, ctrl, alt);
+  for (const EditingVirtualKey& key : editingKeys) {
     if (key.virtualKey != v) continue;
-    if (alt) return keys::extended(key.alt);
-    if (ctrl) return keys::extended(key.ctrl);
-    if (shift) return std::nullopt;
-    return keys::extended(key.plain);
+    if (unsigned char code = keys::editingCode(key.key, modifier)) return keys::extended(code);
+    return std::nullopt;
   }
-  if (unsigned char code = functionCode(v, alt, ctrl, shift)) return keys::extended(code);
+  if (int n = functionNumber(v)) return keys::extended(keys::functionCode(n, modifier));
 
   // Ctrl+Alt that types a character is AltGr on many layouts: the character.
   const bool typesCharacter = event.unicodeChar >= 0x20 && event.unicodeChar != 0x7F;
   if (alt && !(ctrl && typesCharacter)) {
-    if (v == vk::back) return keys::extended(14);
-    if (v == vk::enter) return keys::extended(28);
-    if (unsigned char code = altCode(altCharacter(event))) return keys::extended(code);
+    const char32_t c = v == vk::back ? U'\b' : v == vk::enter ? U'\r' : altCharacter(event);
+    if (unsigned char code = c < 0x80 ? keys::altCode(static_cast<char>(c)) : 0) return keys::extended(code);
     return std::nullopt;
   }
   if (ctrl && !alt) {
