@@ -4,7 +4,10 @@
 // arrives as Interrupted with the terminal already given back. Neither saves.
 #include "app/run_editor.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <memory>
 
 #include "input/page_controller.h"
 #include "platform/console.h"
@@ -15,26 +18,40 @@
 
 namespace kx73 {
 
-Text getHomeDirectory() {
-  const char* value = std::getenv("KX73");
-  Text home = value ? Text{value} : Text{};
+Text homeDirectoryFrom(const char* kx73) {
+  Text home = kx73 ? Text{kx73} : Text{};
   if (!home.empty() && lastChars(home, 1) != "\\") home += '\\';
   return home;
 }
+
+Text getHomeDirectory() { return homeDirectoryFrom(std::getenv("KX73")); }
 
 namespace {
 
 constexpr int firstPage = 1;
 constexpr int lastPage = 39;
 
-int runSequence(Console& console, SettingsStore& store) {
+// The full path, so that it says where the file is whatever the directory.
+// (std::filesystem would link the locale's converters into the program.)
+std::string fullPath(const std::string& hostPath) {
+  if (hostPath.empty() || hostPath.front() == '/') return hostPath;
+  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  if (!cwd) return hostPath;
+  std::string full(cwd.get());
+  if (full.empty() || full.back() != '/') full += '/';
+  std::string_view rest = hostPath;
+  while (rest.substr(0, 2) == "./") rest.remove_prefix(2);
+  return full + std::string(rest);
+}
+
+EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSetup& setup) {
   console.setScreenSize(80, 24);
   console.clearScreen();
   console.setColour(7, 0);
-  if (!loadSettings(store, getHomeDirectory())) {
+  if (!loadSettings(store, setup.homeDirectory, setup.encoding)) {
     // No settings file: end silently, but never leave the terminal taken.
     console.setScreenSize(80, 25);
-    return 0;
+    return {};
   }
   for (std::size_t i = 1; i < store.MatchFormatNames.size(); ++i) {
     store.MatchFormatNames[i] = TextTables::MatchFormatNames[i - 1];
@@ -48,27 +65,37 @@ int runSequence(Console& console, SettingsStore& store) {
 
   console.clearScreen();
   console.setColour(7);
-  saveSettings(store, getHomeDirectory());
+  EditorOutcome outcome;
+  outcome.writtenFile = fullPath(saveSettings(store, setup.homeDirectory, setup.encoding));
   console.setScreenSize(80, 25);
-  return 0;
+  return outcome;
+}
+
+EditorOutcome interrupted(const Interrupted& interruption) {
+  EditorOutcome outcome;
+  outcome.status = interruption.status;
+  outcome.signal = interruption.signal;
+  return outcome;
 }
 
 }  // namespace
 
-int runEditor(Terminal& terminal) {
+EditorOutcome runEditor(Terminal& terminal, const EditorSetup& setup) {
   Console console(terminal);
   SettingsStore store;
   try {
-    return runSequence(console, store);
+    return runSequence(console, store, setup);
   } catch (const FatalError& error) {
     try {
-      return reportFatal(&console, error);
+      EditorOutcome outcome;
+      outcome.status = reportFatal(&console, error, setup.encoding);
+      return outcome;
     } catch (const Interrupted& interruption) {
       // Interrupted while the report waited for its key.
-      return interruption.status;
+      return interrupted(interruption);
     }
   } catch (const Interrupted& interruption) {
-    return interruption.status;
+    return interrupted(interruption);
   } catch (...) {
     // Anything unforeseen still gives the terminal back before it goes on.
     if (console.active()) {

@@ -15,8 +15,10 @@ namespace kx73 {
 namespace {
 
 // Both lines, in the terminal's own encoding.
-void reportOnStderr(const Text& message) {
-  auto line = [](const Text& text) { return (localeIsShiftJis() ? text : cp932ToUtf8(text)) + "\n"; };
+void reportOnStderr(const Text& message, TerminalEncoding encoding) {
+  auto line = [encoding](const Text& text) {
+    return (encoding == TerminalEncoding::ShiftJis ? text : cp932ToUtf8(text)) + "\n";
+  };
   std::string out = line(message) + line(fatalText::pressAnyKey);
   std::string_view rest = out;
   while (!rest.empty()) {
@@ -31,7 +33,7 @@ void reportOnStderr(const Text& message) {
 
 void fail(Text message) { throw FatalError{std::move(message)}; }
 
-int reportFatal(Console* console, const FatalError& error) {
+int reportFatal(Console* console, const FatalError& error, TerminalEncoding encoding) {
   if (console != nullptr && console->active()) {
     console->clearScreen();
     console->setColour(7, 0);
@@ -43,12 +45,12 @@ int reportFatal(Console* console, const FatalError& error) {
       console->waitKey();
     } catch (const Interrupted&) {
       // The terminal is already back; the lines still belong in the scrollback.
-      reportOnStderr(error.message);
+      reportOnStderr(error.message, encoding);
       throw;
     }
     console->setScreenSize(80, 25);
   }
-  reportOnStderr(error.message);
+  reportOnStderr(error.message, encoding);
   return 255;
 }
 

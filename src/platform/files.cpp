@@ -299,11 +299,11 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 }  // namespace
 
-std::string hostPath(std::string_view dosPath) {
+std::string hostPath(std::string_view dosPath, TerminalEncoding encoding) {
   std::string path(dosPath);
-  // In a Shift-JIS locale host names are Shift-JIS too, and a trail byte 0x5C
+  // Under Shift-JIS host names are Shift-JIS too, and a trail byte 0x5C
   // belongs to its character; elsewhere every "\" is a separator.
-  const bool shiftJis = localeIsShiftJis();
+  const bool shiftJis = encoding == TerminalEncoding::ShiftJis;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (shiftJis && isLeadByte(static_cast<unsigned char>(path[i]))) {
       ++i;
@@ -314,8 +314,8 @@ std::string hostPath(std::string_view dosPath) {
   return path;
 }
 
-std::optional<std::string> findFile(std::string_view dosPath) {
-  std::string path = hostPath(dosPath);
+std::optional<std::string> findFile(std::string_view dosPath, TerminalEncoding encoding) {
+  std::string path = hostPath(dosPath, encoding);
   auto [directory, name] = splitPath(path);
   if (name.empty()) return std::nullopt;
   if (isRegularFile(path)) return path;
@@ -332,10 +332,10 @@ std::optional<std::string> findFile(std::string_view dosPath) {
   return std::nullopt;
 }
 
-bool fileExists(std::string_view dosPath) { return findFile(dosPath).has_value(); }
+bool fileExists(std::string_view dosPath, TerminalEncoding encoding) { return findFile(dosPath, encoding).has_value(); }
 
-std::string readWholeFile(std::string_view dosPath) {
-  auto path = findFile(dosPath);
+std::string readWholeFile(std::string_view dosPath, TerminalEncoding encoding) {
+  auto path = findFile(dosPath, encoding);
   if (!path) fail(fatalText::cannotRead);
   Descriptor fd(retryOnInterrupt(
       [&] { return ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
@@ -358,13 +358,14 @@ std::string backupName(std::string_view hostFile) {
   return directory + stem + (lower ? ".bak" : ".BAK");
 }
 
-void saveFileAtomically(std::string_view dosPath, std::string_view bytes, std::string_view keepIntactDosPath) {
+void saveFileAtomically(std::string_view dosPath, std::string_view bytes, std::string_view keepIntactDosPath,
+                        TerminalEncoding encoding) {
   SaveSignals signals;
-  std::string target = findFile(dosPath).value_or(hostPath(dosPath));
+  std::string target = findFile(dosPath, encoding).value_or(hostPath(dosPath, encoding));
 
   struct stat keep {};
   const bool haveKeep = !keepIntactDosPath.empty() && [&] {
-    auto path = findFile(keepIntactDosPath);
+    auto path = findFile(keepIntactDosPath, encoding);
     return path && ::stat(path->c_str(), &keep) == 0;
   }();
   auto isKept = [&](const struct stat& st) { return haveKeep && sameFile(st, keep); };

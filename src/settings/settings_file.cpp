@@ -174,18 +174,18 @@ bool isNameItem(int k) { return k == 11 || k == 12; }
 
 }  // namespace
 
-std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory) {
+std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory, TerminalEncoding encoding) {
   for (std::string_view name : {userSettingsName, defaultSettingsName}) {
     std::string path = std::string(homeDirectory) + std::string(name);
-    if (fileExists(path)) return path;
+    if (fileExists(path, encoding)) return path;
   }
   return std::nullopt;
 }
 
-bool loadSettings(SettingsStore& store, std::string_view homeDirectory) {
-  auto path = chooseSettingsFile(homeDirectory);
+bool loadSettings(SettingsStore& store, std::string_view homeDirectory, TerminalEncoding encoding) {
+  auto path = chooseSettingsFile(homeDirectory, encoding);
   if (!path) return false;
-  readSettings(readWholeFile(*path), store);
+  readSettings(readWholeFile(*path, encoding), store);
   return true;
 }
 
@@ -262,10 +262,11 @@ std::string writeSettings(SettingsStore& store) {
   return out;
 }
 
-void saveSettings(SettingsStore& store, std::string_view homeDirectory) {
+std::string saveSettings(SettingsStore& store, std::string_view homeDirectory, TerminalEncoding encoding) {
   std::string home(homeDirectory);
-  saveFileAtomically(home + std::string(userSettingsName), writeSettings(store),
-                     home + std::string(defaultSettingsName));
+  const std::string path = home + std::string(userSettingsName);
+  saveFileAtomically(path, writeSettings(store), home + std::string(defaultSettingsName), encoding);
+  return findFile(path, encoding).value_or(hostPath(path, encoding));
 }
 
 }  // namespace kx73

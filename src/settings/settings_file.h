@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/encoding.h"
 #include "settings/settings_store.h"
 
 namespace kx73 {
@@ -14,18 +15,22 @@ inline constexpr std::string_view userSettingsName = "KX73SP.DTF";
 inline constexpr std::string_view defaultSettingsName = "KX73.DTF";
 
 // The DOS path of the file to read, or none. homeDirectory is empty or ends
-// in a backslash.
-std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory);
+// in a backslash; encoding is the one host file names are in.
+std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory,
+                                              TerminalEncoding encoding = TerminalEncoding::Utf8);
 
 // Reads the chosen file into the store. False when neither file exists.
 // Throws FatalError (too little data, impossible counts, unreadable file).
-bool loadSettings(SettingsStore& store, std::string_view homeDirectory);
+bool loadSettings(SettingsStore& store, std::string_view homeDirectory,
+                  TerminalEncoding encoding = TerminalEncoding::Utf8);
 // Reads the bytes of a settings file into the store; throws FatalError.
 void readSettings(std::string_view bytes, SettingsStore& store);
 
 // Fills MainItemInts from MainItems and gives the 275 lines of the file.
 std::string writeSettings(SettingsStore& store);
 // writeSettings, saved as KX73SP.DTF in homeDirectory; throws FatalError.
-void saveSettings(SettingsStore& store, std::string_view homeDirectory);
+// Returns the host path of the file written.
+std::string saveSettings(SettingsStore& store, std::string_view homeDirectory,
+                         TerminalEncoding encoding = TerminalEncoding::Utf8);
 
 }  // namespace kx73
