@@ -3,18 +3,21 @@
 // editor then looks for KX73SP.DTF and KX73.DTF there as always.
 #include "app/command_line.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
+#include "app/run_editor.h"
 #include "platform/files.h"
 #include "settings/settings_file.h"
 
 namespace kx73 {
 namespace {
-
-namespace fs = std::filesystem;
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -22,22 +25,40 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-// A directory as the editor names it: a backslash after its last character
-// (counted as Shift-JIS, so a trail byte 0x5C is no backslash).
-Text asHomeDirectory(std::string_view directory) {
-  Text home(directory);
-  if (!home.empty() && lastChars(home, 1) != "\\") home += '\\';
-  return home;
+enum class PathKind { Missing, Directory, File, Other };
+
+// A host directory without the "/" at its end ("/" stays).
+std::string withoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
 }
 
-// The absolute, tidied form of a host directory, for messages.
+// What a host path names, links followed.
+PathKind pathKind(const std::string& path) {
+  struct stat st {};
+  // "name/" would fail for a file: the question is what the name is.
+  const std::string name = withoutTrailingSlash(path);
+  if (::stat(name.empty() ? "." : name.c_str(), &st) != 0) return PathKind::Missing;
+  if ((st.st_mode & S_IFMT) == S_IFDIR) return PathKind::Directory;
+  if ((st.st_mode & S_IFMT) == S_IFREG) return PathKind::File;
+  return PathKind::Other;
+}
+
+// The absolute form of a host directory, for messages: the current
+// directory in front of a relative one, "./" and trailing "/" left out.
 std::string absoluteDirectory(const std::string& hostDirectory) {
-  std::error_code error;
-  fs::path path = fs::absolute(hostDirectory.empty() ? fs::path(".") : fs::path(hostDirectory), error);
-  if (error) return hostDirectory;
-  std::string text = path.lexically_normal().string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
+  std::string_view rest = hostDirectory;
+  while (rest.substr(0, 2) == "./") rest.remove_prefix(2);
+  if (rest == ".") rest = {};
+  std::string full;
+  if (rest.empty() || rest.front() != '/') {
+    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+    if (cwd) full = cwd.get();
+    if (!rest.empty() && (full.empty() || full.back() != '/')) full += '/';
+  }
+  full += rest;
+  while (full.size() > 1 && full.back() == '/') full.pop_back();
+  return full;
 }
 
 }  // namespace
@@ -50,9 +71,9 @@ CommandLine parseCommandLine(std::span<const char* const> arguments) {
   CommandLine line;
   bool check = false;
   bool optionsEnded = false;
-  int places = 0;
+  std::vector<std::string_view> places;
   for (const char* argument : arguments) {
-    std::string_view a(argument);
+    const std::string_view a(argument);
     if (!optionsEnded && a == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && (a == "-h" || a == "--help")) {
@@ -65,50 +86,59 @@ CommandLine parseCommandLine(std::span<const char* const> arguments) {
       check = true;
     } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
       line.action = CommandAction::UsageError;
-      line.unknownOption = std::string(a);
+      line.unknownOption = a;
       return line;
-    } else if (++places == 1) {
-      line.place = std::string(a);
+    } else {
+      places.push_back(a);
     }
   }
-  if (places > 1) {
+  if (places.size() > 1) {
     line.action = CommandAction::UsageError;
-    line.place.reset();
     return line;
   }
   line.action = check ? CommandAction::Check : CommandAction::Edit;
+  if (!places.empty()) line.place.emplace(places.front());
   return line;
 }
 
 SettingsPlace findSettingsPlace(const std::optional<std::string>& argument, const char* home,
                                 TerminalEncoding encoding) {
   SettingsPlace place;
-  std::error_code error;
   if (argument) {
     place.subject = *argument;
-    const fs::path path(*argument);
-    const fs::file_status status = fs::status(path, error);
-    if (fs::is_directory(status)) {
-      place.homeDirectory = asHomeDirectory(*argument);
-    } else if (fs::exists(status)) {
-      if (!fs::is_regular_file(status) || !isSettingsFileName(path.filename().string())) {
+    switch (pathKind(*argument)) {
+      case PathKind::Directory:
+        place.homeDirectory = homeDirectoryFrom(withoutTrailingSlash(*argument).c_str());
+        break;
+      case PathKind::File: {
+        const std::size_t slash = argument->rfind('/');
+        const std::string name = slash == std::string::npos ? *argument : argument->substr(slash + 1);
+        if (!isSettingsFileName(name)) {
+          place.problem = PlaceProblem::NotASettingsFileName;
+          return place;
+        }
+        // "/KX73.DTF" lies in "/"; "KX73.DTF" in the current directory.
+        const std::string directory =
+            slash == std::string::npos ? std::string() : withoutTrailingSlash(argument->substr(0, slash + 1));
+        place.homeDirectory = homeDirectoryFrom(directory.c_str());
+        break;
+      }
+      case PathKind::Other:
         place.problem = PlaceProblem::NotASettingsFileName;
         return place;
-      }
-      place.homeDirectory = asHomeDirectory(path.parent_path().string());
-    } else {
-      place.problem = PlaceProblem::NoSuchPath;
-      return place;
+      case PathKind::Missing:
+        place.problem = PlaceProblem::NoSuchPath;
+        return place;
     }
   } else if (home != nullptr && *home != '\0') {
     place.subject = home;
-    place.homeDirectory = asHomeDirectory(home);
-    const fs::file_status status = fs::status(hostPath(place.homeDirectory, encoding), error);
-    if (!fs::exists(status)) {
+    place.homeDirectory = homeDirectoryFrom(home);
+    const PathKind kind = pathKind(hostPath(place.homeDirectory, encoding));
+    if (kind == PathKind::Missing) {
       place.problem = PlaceProblem::HomeMissing;
       return place;
     }
-    if (!fs::is_directory(status)) {
+    if (kind != PathKind::Directory) {
       place.problem = PlaceProblem::HomeNotADirectory;
       return place;
     }

@@ -5,7 +5,6 @@
 #include "app/messages.h"
 
 #include <csignal>
-#include <cstring>
 
 namespace kx73 {
 namespace {
@@ -51,12 +50,23 @@ constexpr MessageRow messageRows[] = {
      "ここでファイルが終わっています。あと {1} 個の項目が必要です"},
     {Message::EndsAtEndOfFileByte, "an end-of-file byte (0x1A) ends the data here; {1} more items were expected",
      "ファイル終端の文字 (0x1A) でデータが終わっています。あと {1} 個の項目が必要です"},
-    {Message::CountOutOfRange, "the {1} is {2}; the editor takes {3}", "{1}が {2} です。{3} でなければなりません"},
+    {Message::EndsBeforeCounts, "the file ends before the counts of its first line",
+     "1 行目の件数の前でファイルが終わっています"},
+    {Message::MainCountOutOfRange, "the count of page-1 settings is {1}; the editor needs at least {2}",
+     "ページ 1 の設定の数が {1} です。{2} 以上でなければなりません"},
+    {Message::EnvCountOutOfRange, "the count of page-2 entries is {1}; the editor needs at least {2}",
+     "ページ 2 の項目の数が {1} です。{2} 以上でなければなりません"},
+    {Message::ComCountOutOfRange, "the count of COM message fields is {1}; the editor takes 0 to {2}",
+     "COM メッセージの欄の数が {1} です。0 から {2} でなければなりません"},
+    {Message::PilotCountOutOfRange, "the count of pilot message fields is {1}; the editor takes 0 to {2}",
+     "パイロットメッセージの欄の数が {1} です。0 から {2} でなければなりません"},
     {Message::CannotRead, "{1}: the file cannot be read", "{1}: ファイルを読み込めません"},
     {Message::CheckLine, "{1}:{2}: {3}", "{1}:{2}: {3}"},
     {Message::CheckItem, "item {1}: {2}", "項目 {1}: {2}"},
     {Message::CheckLines, "lines {1} to {2}: {3}", "{1} 行から {2} 行: {3}"},
     {Message::QuoteDropped, "the double quote in the text is dropped", "文字列の中の二重引用符は保存されません"},
+    {Message::QuoteClosed, "the quoted text has no closing quote; a save adds one",
+     "引用符で始まる文字列に閉じる引用符がありません。保存すると付きます"},
     {Message::NulDropped, "the NUL bytes in the text are dropped", "文字列の中の NUL は保存されません"},
     {Message::TextCut, "the text of {1} bytes is cut to its field's {2}",
      "{1} バイトの文字列は欄の {2} バイトに切り詰められます"},
@@ -69,13 +79,13 @@ constexpr MessageRow messageRows[] = {
     {Message::NotANumber, "{1} is not a number and is saved as 0", "{1} は数値ではないため 0 として保存されます"},
     {Message::CountRewritten, "the count {1} is saved as {2}", "件数 {1} は {2} として保存されます"},
     {Message::OutOfRange, "the value {1} of setting {4} is outside its range {2} to {3}",
-     "設定 {4} の値 {1} は範囲 {2}〜{3} の外です"},
+     "設定 {4} の値 {1} は範囲 {2} から {3} の外です"},
     {Message::LineEndLf, "the line ends in LF alone; a save ends it in CR LF",
      "行末が LF だけです。保存すると CR LF になります"},
     {Message::LineEndMissing, "the line has no line end; a save ends it in CR LF",
      "行末がありません。保存すると CR LF が付きます"},
-    {Message::OtherItems, "a save writes other items on this line (the file has {1} here, a save {2})",
-     "保存するとこの行には別の項目が入ります（ファイルでは {1} 個、保存後は {2} 個）"},
+    {Message::OtherItems, "a save writes other items here: the file spreads its items over the lines otherwise",
+     "保存すると別の項目が入ります（ファイルでは項目の行の分け方が違います）"},
     {Message::LinesAdded, "a save adds these lines (the file holds fewer items than it writes)",
      "保存するとこれらの行が加わります（ファイルの項目が保存される数より少ないため）"},
     {Message::LinesDropped, "these lines come after the last item; a save drops them",

@@ -41,13 +41,19 @@ enum class Message {
   EndsInsideQuote,     // the file ends inside a quoted text
   EndsEarly,           // {1} how many items are missing
   EndsAtEndOfFileByte, // {1} how many items are missing
-  CountOutOfRange,     // {1} which count, {2} its value, {3} its range
+  EndsBeforeCounts,
+  // {1} the count, {2} the limit the editor takes
+  MainCountOutOfRange,
+  EnvCountOutOfRange,
+  ComCountOutOfRange,
+  PilotCountOutOfRange,
   CannotRead,          // {1} the file
   // What a save would change, found by --check.
   CheckLine,          // {1} file, {2} line, {3} the finding
   CheckItem,          // {1} item on the line, {2} the finding
   CheckLines,         // {1} first line, {2} last line, {3} the finding
   QuoteDropped,
+  QuoteClosed,
   NulDropped,
   TextCut,             // {1} its bytes, {2} the field's width
   TrailingBlanksDropped,
@@ -60,7 +66,7 @@ enum class Message {
   OutOfRange,          // {1} the value, {2} lowest, {3} highest, {4} the setting's number
   LineEndLf,
   LineEndMissing,
-  OtherItems,          // {1} items on the line in the file, {2} written by a save
+  OtherItems,
   LinesAdded,
   LinesDropped,
   SpacingChanges,
