@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 
+#include "app/save_flow.h"
 #include "input/page_controller.h"
 #include "platform/console.h"
+#include "platform/encoding.h"
 #include "platform/fatal.h"
 #include "screens/text_tables.h"
 #include "settings/settings_file.h"
@@ -31,7 +33,10 @@ int runSequence(Console& console, SettingsStore& store) {
   console.setScreenSize(80, 24);
   console.clearScreen();
   console.setColour(7, 0);
-  if (!loadSettings(store, getHomeDirectory())) {
+  SavePlan plan;
+  plan.rescueDirectories = rescueDirectories(std::getenv("TMPDIR"), std::getenv("HOME"));
+  plan.shiftJisTerminal = localeIsShiftJis();
+  if (!loadSettings(store, getHomeDirectory(), plan.origin)) {
     // No settings file: end silently, but never leave the terminal taken.
     console.setScreenSize(80, 25);
     return 0;
@@ -40,6 +45,7 @@ int runSequence(Console& console, SettingsStore& store) {
     store.MatchFormatNames[i] = TextTables::MatchFormatNames[i - 1];
   }
   store.currentPage = firstPage;
+  noticeWhenUnsavable(console, plan);
   do {
     runPage(console, store, store.currentPage);
     if (store.currentPage == 0) store.currentPage = firstPage;
@@ -48,7 +54,7 @@ int runSequence(Console& console, SettingsStore& store) {
 
   console.clearScreen();
   console.setColour(7);
-  saveSettings(store, getHomeDirectory());
+  saveEdits(console, store, plan);
   console.setScreenSize(80, 25);
   return 0;
 }

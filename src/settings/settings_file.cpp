@@ -175,17 +175,30 @@ bool isNameItem(int k) { return k == 11 || k == 12; }
 }  // namespace
 
 std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory) {
-  for (std::string_view name : {userSettingsName, defaultSettingsName}) {
-    std::string path = std::string(homeDirectory) + std::string(name);
-    if (fileExists(path)) return path;
-  }
+  for (std::string_view name : {userSettingsName, defaultSettingsName})
+    if (fileExists(hostPathIn(homeDirectory, name))) return std::string(homeDirectory) + std::string(name);
   return std::nullopt;
 }
 
 bool loadSettings(SettingsStore& store, std::string_view homeDirectory) {
-  auto path = chooseSettingsFile(homeDirectory);
-  if (!path) return false;
-  readSettings(readWholeFile(*path), store);
+  SettingsOrigin origin;
+  return loadSettings(store, homeDirectory, origin);
+}
+
+bool loadSettings(SettingsStore& store, std::string_view homeDirectory, SettingsOrigin& origin) {
+  origin.userFile = hostPathIn(homeDirectory, userSettingsName);
+  origin.defaultFile = hostPathIn(homeDirectory, defaultSettingsName);
+  if (auto user = findFile(origin.userFile)) {
+    origin.userFile = *user;
+    readSettings(readWholeFile(*user, &origin.userFileAtLoad), store);
+    return true;
+  }
+  // Starting from the defaults: what stands under the user file's name now
+  // (nothing, as a rule) is what the save expects to find there.
+  origin.userFileAtLoad = stampOf(origin.userFile);
+  auto defaults = findFile(origin.defaultFile);
+  if (!defaults) return false;
+  readSettings(readWholeFile(*defaults), store);
   return true;
 }
 
@@ -263,9 +276,9 @@ std::string writeSettings(SettingsStore& store) {
 }
 
 void saveSettings(SettingsStore& store, std::string_view homeDirectory) {
-  std::string home(homeDirectory);
-  saveFileAtomically(home + std::string(userSettingsName), writeSettings(store),
-                     home + std::string(defaultSettingsName));
+  SaveOptions options;
+  options.keepIntact = hostPathIn(homeDirectory, defaultSettingsName);
+  saveFileAtomically(hostPathIn(homeDirectory, userSettingsName), writeSettings(store), options);
 }
 
 }  // namespace kx73

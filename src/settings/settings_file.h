@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "settings/settings_store.h"
 
 namespace kx73 {
@@ -17,9 +18,20 @@ inline constexpr std::string_view defaultSettingsName = "KX73.DTF";
 // in a backslash.
 std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory);
 
+// Where the loaded settings came from, kept for the save: KX73SP.DTF as it
+// was found (or the name a new one gets) and what it was when the settings
+// were read, and KX73.DTF. Host paths.
+struct SettingsOrigin {
+  std::string userFile;
+  FileStamp userFileAtLoad;
+  std::string defaultFile;
+};
+
 // Reads the chosen file into the store. False when neither file exists.
-// Throws FatalError (too little data, impossible counts, unreadable file).
+// Throws FatalError (too little data, impossible counts, unreadable file,
+// a file too large, a path too long).
 bool loadSettings(SettingsStore& store, std::string_view homeDirectory);
+bool loadSettings(SettingsStore& store, std::string_view homeDirectory, SettingsOrigin& origin);
 // Reads the bytes of a settings file into the store; throws FatalError.
 void readSettings(std::string_view bytes, SettingsStore& store);
 

@@ -66,6 +66,13 @@ void privateMounts() {
 }
 
 const std::string oldBytes = "old settings\r\n";
+
+// The options of a save that never writes `path`.
+SaveOptions keeping(const std::string& path) {
+  SaveOptions options;
+  options.keepIntact = path;
+  return options;
+}
 const std::string newBytes(100 * 1000, 'n');
 
 TEST(HostPath, BackslashesBecomeSlashes) {
@@ -109,9 +116,9 @@ TEST(FindFile, MatchesTheNameIgnoringCase) {
     TempDir dir;
     for (const auto& f : row.files) writeFileBytes(dir.file(f), "x");
     for (const auto& d : row.dirs) fs::create_directory(dir.file(d));
-    auto found = findFile(dir.dosPrefix() + "KX73SP.DTF");
+    auto found = findFile(dir.file("KX73SP.DTF"));
     EXPECT_EQ(found.value_or(""), row.found.empty() ? "" : dir.file(row.found));
-    EXPECT_EQ(fileExists(dir.dosPrefix() + "KX73SP.DTF"), !row.found.empty());
+    EXPECT_EQ(fileExists(dir.file("KX73SP.DTF")), !row.found.empty());
   }
 }
 
@@ -131,10 +138,10 @@ TEST(FindFile, LinksCountWhenTheyNameAFile) {
   };
   for (const auto& row : rows) fs::create_symlink(row.pointsTo, dir.file(row.link));
   for (const auto& row : rows) {
-    EXPECT_EQ(fileExists(dir.dosPrefix() + row.link), row.found) << row.link;
+    EXPECT_EQ(fileExists(dir.file(row.link)), row.found) << row.link;
   }
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
-  EXPECT_FALSE(fileExists(dir.dosPrefix() + "FIFO"));
+  EXPECT_FALSE(fileExists(dir.file("FIFO")));
 }
 
 TEST(FindFile, EmptyDirectoryPrefixIsTheCurrentDirectory) {
@@ -154,17 +161,17 @@ TEST(ReadWholeFile, ReadsEveryByte) {
   std::string bytes = "a\0b\x1a\r\n\xff"s;
   for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7);
   writeFileBytes(dir.file("kx73sp.dtf"), bytes);
-  EXPECT_EQ(readWholeFile(dir.dosPrefix() + "KX73SP.DTF"), bytes);
+  EXPECT_EQ(readWholeFile(dir.file("KX73SP.DTF")), bytes);
   writeFileBytes(dir.file("EMPTY"), "");
-  EXPECT_EQ(readWholeFile(dir.dosPrefix() + "EMPTY"), "");
+  EXPECT_EQ(readWholeFile(dir.file("EMPTY")), "");
 }
 
 TEST(ReadWholeFile, FailuresAreReported) {
   TempDir dir;
   writeFileBytes(dir.file("KX73SP.DTF"), oldBytes);
-  EXPECT_EQ(fatalMessage([&] { readWholeFile(dir.dosPrefix() + "MISSING"); }), fatalText::cannotRead);
+  EXPECT_EQ(fatalMessage([&] { readWholeFile(dir.file("MISSING")); }), fatalText::cannotRead);
   // No descriptor left to open it with.
-  auto outcome = runInChild([&] { readWholeFile(dir.dosPrefix() + "KX73SP.DTF"); },
+  auto outcome = runInChild([&] { readWholeFile(dir.file("KX73SP.DTF")); },
                             [] {
                               struct rlimit limit {3, 3};
                               ::setrlimit(RLIMIT_NOFILE, &limit);
@@ -184,8 +191,8 @@ class AtomicSave : public ::testing::Test {
  protected:
   void SetUp() override { oldMask = ::umask(022); }
   void TearDown() override { ::umask(oldMask); }
-  std::string target() const { return dir.dosPrefix() + "KX73SP.DTF"; }
-  std::string keep() const { return dir.dosPrefix() + "KX73.DTF"; }
+  std::string target() const { return dir.file("KX73SP.DTF"); }
+  SaveOptions keep() const { return keeping(dir.file("KX73.DTF")); }
 
   TempDir dir;
   mode_t oldMask = 0;
@@ -290,7 +297,7 @@ TEST_F(AtomicSave, TheFileToKeepIsNeverWrittenThroughALink) {
     writeFileBytes(here.file("KX73.DTF"), oldBytes);
     ::chmod(here.file("KX73.DTF").c_str(), 0444);
     row.link(here.file("KX73.DTF"), here.file("KX73SP.DTF"));
-    saveFileAtomically(here.dosPrefix() + "KX73SP.DTF", newBytes, here.dosPrefix() + "KX73.DTF");
+    saveFileAtomically(here.file("KX73SP.DTF"), newBytes, keeping(here.file("KX73.DTF")));
     EXPECT_EQ(readFileBytes(here.file("KX73.DTF")), oldBytes);
     EXPECT_EQ(readFileBytes(here.file("KX73SP.DTF")), newBytes);
     EXPECT_TRUE(S_ISREG(statOf(here.file("KX73SP.DTF")).st_mode));
@@ -337,7 +344,7 @@ TEST_F(AtomicSave, FailuresLeaveTheOldFile) {
     writeFileBytes(here.file("KX73SP.DTF"), oldBytes);
     if (row.hardLink) fs::create_hard_link(here.file("KX73SP.DTF"), here.file("other"));
     const auto namesBefore = directoryNames(here.path());
-    auto outcome = runInChild([&] { saveFileAtomically(here.dosPrefix() + "KX73SP.DTF", newBytes); },
+    auto outcome = runInChild([&] { saveFileAtomically(here.file("KX73SP.DTF"), newBytes); },
                               fileSizeLimit(row.sizeLimit));
     EXPECT_TRUE(outcome.fatal) << outcome.message;
     EXPECT_EQ(outcome.message, row.message);
@@ -356,7 +363,7 @@ TEST_F(AtomicSave, WhatCannotBeWrittenIsReported) {
   EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"KX73SP.DTF"});
   EXPECT_EQ(directoryNames(dir.file("KX73SP.DTF")), std::vector<std::string>{"inside"});
 
-  EXPECT_EQ(fatalMessage([&] { saveFileAtomically(dir.dosPrefix() + "missing\\KX73SP.DTF", newBytes); }),
+  EXPECT_EQ(fatalMessage([&] { saveFileAtomically(dir.file("missing/KX73SP.DTF"), newBytes); }),
             fatalText::cannotWrite);
 }
 
