@@ -149,7 +149,7 @@ int copyAttributes(const std::string& from, int fd) {
       if (errno == ENODATA) continue;  // removed meanwhile
       return errno;
     }
-    if (::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(size), 0) != 0) return errno;
+    if (fileCalls().fsetxattr(fd, name, value.data(), static_cast<std::size_t>(size), 0) != 0) return errno;
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 #include "platform/posix_io.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 namespace kx73 {
 
 FileCalls& fileCalls() {
-  static FileCalls calls{::write, ::pwrite, ::fsync};
+  static FileCalls calls{::write, ::pwrite, ::fsync, ::fsetxattr};
   return calls;
 }
 

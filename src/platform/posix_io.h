@@ -19,6 +19,7 @@ struct FileCalls {
   ssize_t (*write)(int fd, const void* data, std::size_t size);
   ssize_t (*pwrite)(int fd, const void* data, std::size_t size, off_t offset);
   int (*fsync)(int fd);
+  int (*fsetxattr)(int fd, const char* name, const void* value, std::size_t size, int flags);
 };
 // The calls in use; the system's own unless a test has replaced them.
 FileCalls& fileCalls();
