@@ -92,13 +92,13 @@ void BM_StartToSave(benchmark::State& state) {
   const auto directory = std::filesystem::temp_directory_path() / ("kx73-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(directory);
   const std::string bytes = sampleBytes();
-  setenv("KX73", directory.c_str(), 1);
+  const EditorSetup setup{homeDirectoryFrom(directory.c_str())};
   for (auto _ : state) {
     state.PauseTiming();
     std::ofstream(directory / "KX73SP.DTF", std::ios::binary) << bytes;
     ScriptedTerminal terminal({keys::esc}, false);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(runEditor(terminal));
+    benchmark::DoNotOptimize(runEditor(terminal, setup));
   }
   std::filesystem::remove_all(directory);
 }

@@ -3,12 +3,18 @@
 // first frame, captured by pty_bench.py) in one write, blocks until a key
 // arrives, and gives the terminal back. Whatever the editor spends beyond
 // this is its own start-up cost.
+//
+// With a second file it is also the floor for keys: every read of input
+// (up to 64 KB, so a paste takes one or two) is answered by one write of that
+// file (the editor's own answer to a cursor key), until a read brings
+// Ctrl-X.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -41,11 +47,13 @@ void writeAll(int fd, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: frame_floor FRAME-FILE\n", stderr);
+  if (argc != 2 && argc != 3) {
+    std::fputs("usage: frame_floor FRAME-FILE [ANSWER-FILE]\n", stderr);
     return 2;
   }
   std::string frame = readFrame(argv[1]);
+  bool answering = argc == 3;
+  std::string answer = answering ? readFrame(argv[2]) : std::string();
 
   termios saved{};
   bool raw = tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -56,11 +64,14 @@ int main(int argc, char** argv) {
   }
   writeAll(STDOUT_FILENO, frame);
 
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  while (poll(&input, 1, -1) < 0) {
+  for (;;) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, -1) < 0) continue;
+    static char keys[65536];
+    ssize_t n = read(STDIN_FILENO, keys, answering ? sizeof keys : 1);
+    if (n <= 0 || !answering || std::memchr(keys, 0x18, static_cast<size_t>(n)) != nullptr) break;
+    writeAll(STDOUT_FILENO, answer);
   }
-  char key;
-  (void)!read(STDIN_FILENO, &key, 1);
 
   // Colours, cursor and the normal screen back, whatever the frame set.
   writeAll(STDOUT_FILENO, "\x1b[0m\x1b[?25h\x1b[?1049l");

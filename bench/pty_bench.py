@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Terminal benchmark: what a terminal sees of kx73cfg, beside a floor and nano.
 
-Each program runs in a fresh 80x24 pseudo-terminal (TERM=xterm-256color,
-LANG=C.UTF-8) on a scratch copy of examples/KX73.DTF. The script is the
-terminal: it reads everything the program sends and types keys into it.
+Each program is spawned with posix_spawn and setsid on a fresh 80x24
+pseudo-terminal (TERM=xterm-256color, LANG=C.UTF-8) on a scratch copy of
+examples/KX73.DTF. The script is the terminal: it reads everything the
+program sends and types keys into it.
 
 A frame is "complete" when the output has been quiet for --quiet-ms (300 ms
 by default); its time is that of the last byte before the quiet, counted from
@@ -12,9 +13,23 @@ quiet. Idle CPU is utime+stime (clock ticks, /proc/PID/stat) spent while the
 program waits 3 s for a key; peak memory is VmHWM (/proc/PID/status) just
 before quitting.
 
+The paste: on page 2 (nano: line 1), a 4 KB bracketed paste and, at once,
+Down; its time runs from the paste's write to the last byte of the answer
+(the key after the paste is answered). Writes and reads are the syscw and
+syscr counters of /proc/PID/io over it, CPU the schedstat run time; all
+system calls are counted by strace -c attached just before it, in a session
+of its own (the attach itself adds a poll and a restart_syscall). Key ->
+frame is the time from a Down or Up to the last byte of its answer.
+
+Start-up and the paste run in interleaved rounds (each round runs every
+program once); a ratio is the median of the rounds' own ratios, so that a
+slow moment of the machine hits both sides of it alike.
+
 The floor is bench/frame_floor.cpp printing our own first frame (captured in
-this run) and waiting for a key: the least any full-screen program pays.
-nano opens the same settings file: what a user would pick instead.
+this run) and waiting for a key: the least any full-screen program pays; for
+keys it answers every read with our own answer to Down. nano (-I) opens the
+same settings file: what a user would pick instead. Without nano (or strace)
+the output says so at the top and leaves those figures out.
 
 Figures only: the exit status is 0 whatever they are, and the script is not
 a test. Standard library only.
@@ -39,10 +54,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 # Keys as an xterm sends them.
-DOWN, RIGHT, PGDN, ENTER, ESC = b"\x1b[B", b"\x1b[C", b"\x1b[6~", b"\r", b"\x1b"
+DOWN, UP, RIGHT, PGDN, ENTER, ESC = b"\x1b[B", b"\x1b[A", b"\x1b[C", b"\x1b[6~", b"\r", b"\x1b"
+
+# 4 KB of text as a terminal sends a paste: between the bracketed-paste marks.
+PASTE_TEXT = (b"0123456789" * 410)[:4096]
+PASTE = b"\x1b[200~" + PASTE_TEXT + b"\x1b[201~"
 
 # Budgets for this machine class; printed beside the figures, never enforced.
-FIRST_FRAME_VS_FLOOR = 1.3
+FIRST_FRAME_VS_FLOOR = 1.2
+FIRST_FRAME_VS_NANO = 0.5
+PASTE_VS_NANO = 0.5
+PASTE_WRITES = (1, 2)
+PASTE_SYSCALLS = 20
 CURSOR_MOVE_BYTES = 200
 WHOLE_PAGE_BYTES = 6000
 IDLE_TICKS = 0
@@ -50,7 +73,9 @@ PEAK_MEMORY_KB = 4 * 1024
 
 
 class Session:
-    """One program in its own pseudo-terminal of ROWS x COLS."""
+    """One program in its own pseudo-terminal of ROWS x COLS, spawned with
+    posix_spawn and setsid (a Python pty.fork would add its own milliseconds
+    to every start and hide the ratios)."""
 
     def __init__(self, argv, env):
         self.master, slave = os.openpty()
@@ -68,28 +93,38 @@ class Session:
         self.pid = os.posix_spawn(argv[0], argv, env, file_actions=actions, setsid=True)
         self.status = None
         self.closed = False
+        # Output read while a long write of keys was going on.
+        self.pending = bytearray()
+        self.pending_first = self.pending_last = None
+
+    def _read_chunk(self):
+        try:
+            chunk = os.read(self.master, 65536)
+        except OSError:  # EIO: every slave descriptor is closed.
+            chunk = b""
+        if not chunk:
+            self.closed = True
+        return chunk
 
     def read_until_quiet(self, quiet, limit=15.0):
         """Bytes until the output has been quiet for `quiet` seconds (or the
         program ended, or `limit` passed); also the times of the first and
         the last byte."""
-        data = bytearray()
-        first = last = None
+        data = bytearray(self.pending)
+        first, last = self.pending_first, self.pending_last
+        self.pending = bytearray()
+        self.pending_first = self.pending_last = None
         start = time.monotonic()
         while not self.closed:
             now = time.monotonic()
-            since = now - (last if last is not None else start)
+            since = now - (last if last is not None and last > start else start)
             if since >= quiet or now - start >= limit:
                 break
             ready, _, _ = select.select([self.master], [], [], quiet - since)
             if not ready:
                 continue
-            try:
-                chunk = os.read(self.master, 65536)
-            except OSError:  # EIO: every slave descriptor is closed.
-                chunk = b""
+            chunk = self._read_chunk()
             if not chunk:
-                self.closed = True
                 break
             last = time.monotonic()
             if first is None:
@@ -98,12 +133,72 @@ class Session:
         return bytes(data), first, last
 
     def send(self, keys):
-        os.write(self.master, keys)
+        """Writes all of `keys`; while the pty takes them only in parts, the
+        program's output is read on (and kept for the next read), so neither
+        side blocks the other."""
+        view = memoryview(keys)
+        os.set_blocking(self.master, False)
+        try:
+            while view:
+                try:
+                    n = os.write(self.master, view)
+                    view = view[n:]
+                    continue
+                except BlockingIOError:
+                    pass
+                readable, _, _ = select.select([self.master], [self.master], [], 1.0)
+                if readable and not self.closed:
+                    chunk = self._read_chunk()
+                    if chunk:
+                        now = time.monotonic()
+                        if self.pending_first is None:
+                            self.pending_first = now
+                        self.pending_last = now
+                        self.pending += chunk
+        finally:
+            os.set_blocking(self.master, True)
 
     def press(self, keys, quiet):
         """Types `keys` and returns the bytes the program answers with."""
         self.send(keys)
         return self.read_until_quiet(quiet)[0]
+
+    def answer(self, keys, quiet):
+        """Types `keys`; the answer's bytes and the ms from the write to its
+        last byte (None when nothing came)."""
+        sent = time.monotonic()
+        self.send(keys)
+        data, _, last = self.read_until_quiet(quiet)
+        return data, None if last is None else (last - sent) * 1000
+
+    def read_until_settled(self, quiet, limit=30.0):
+        """As read_until_quiet, but also until the program has used no CPU
+        over a quiet period: a program working through keys without output
+        (or slowed by a tracer) is not taken for done."""
+        data, first, last = self.read_until_quiet(quiet, limit)
+        start = time.monotonic()
+        while not self.closed and time.monotonic() - start < limit:
+            before = self.cpu_ms()
+            more, more_first, more_last = self.read_until_quiet(quiet, limit)
+            data += more
+            if more_last is not None:
+                first = first if first is not None else more_first
+                last = more_last
+            elif before is None or self.cpu_ms() == before:
+                break
+        return data, first, last
+
+    def io_counters(self):
+        """Read and write system calls so far (/proc/PID/io)."""
+        counters = {}
+        try:
+            with open(f"/proc/{self.pid}/io") as f:
+                for line in f:
+                    name, _, value = line.partition(":")
+                    counters[name] = int(value)
+        except OSError:
+            return None
+        return counters
 
     def cpu_ticks(self):
         with open(f"/proc/{self.pid}/stat") as f:
@@ -157,11 +252,15 @@ class Session:
 class Program:
     """How to start one program and which keys it understands."""
 
-    def __init__(self, name, argv_for, quit_keys, env_for):
+    def __init__(self, name, argv_for, quit_keys, env_for=lambda d: {},
+                 to_field=(), after_paste=DOWN, latency_keys=(DOWN, UP)):
         self.name = name
         self.argv_for = argv_for  # scratch dir -> argv
         self.quit_keys = quit_keys
         self.env_for = env_for  # scratch dir -> env additions
+        self.to_field = to_field  # keys, one by one, to the field pasted into
+        self.after_paste = after_paste  # the key typed right after the paste
+        self.latency_keys = latency_keys  # typed in turn for key -> frame
 
 
 def base_env(home):
@@ -195,9 +294,15 @@ def first_frame(session, quiet):
     return data, (first - session.spawned) * 1000, (last - session.spawned) * 1000
 
 
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
 def measure_ours(program, sample, quiet, idle, dump=None):
-    """The whole scenario on our editor; returns figures and the first frame.
-    With `dump`, each measured answer is also written there as a file."""
+    """The whole scenario on our editor; returns figures, the first frame and
+    the answer to a page-1 Down. With `dump`, each measured answer is also
+    written there as a file."""
     s, d = spawn(program, sample)
     f = {}
 
@@ -207,12 +312,14 @@ def measure_ours(program, sample, quiet, idle, dump=None):
                 out.write(data)
         return len(data)
 
+    saved = None
     try:
         frame, _, _ = first_frame(s, quiet)
         f["frame_bytes"] = keep("1-first-frame", frame)
         if "環境設定画面".encode() not in frame:
             print("warning: the first frame does not show the page-1 title", file=sys.stderr)
-        f["down"] = keep("2-down", s.press(DOWN, quiet))
+        down = s.press(DOWN, quiet)
+        f["down"] = keep("2-down", down)
         f["right"] = keep("3-right", s.press(RIGHT, quiet))  # item 2, a colour
         for _ in range(6):  # to item 8, a number that takes a typed entry
             s.press(DOWN, quiet)
@@ -222,19 +329,25 @@ def measure_ours(program, sample, quiet, idle, dump=None):
         f["digit_parts"] = (digit, enter)
         f["page2"] = keep("6-page-2", s.press(PGDN, quiet))
         f["typed"] = keep("7-typed", s.press(b"a", quiet))  # page 2, field 1
+        keep("8-paste-down", s.press(PASTE + DOWN, quiet))  # the rest of field 1
         for _ in range(9):  # pages 3 .. 11
             s.press(PGDN, quiet)
-        f["page12"] = keep("8-page-12", s.press(PGDN, quiet))
+        f["page12"] = keep("9-page-12", s.press(PGDN, quiet))
         f["idle_ticks"], f["idle_bytes"] = s.idle_ticks(idle)
         f["peak_kb"] = s.peak_memory_kb()
     finally:
         f["exit"] = s.finish(program.quit_keys)
-        saved = os.path.exists(os.path.join(d, "KX73SP.DTF"))
+        path = os.path.join(d, "KX73SP.DTF")
+        if os.path.exists(path):
+            with open(path, "rb") as saved_file:
+                saved = saved_file.read()
         shutil.rmtree(d, ignore_errors=True)
-    if f["exit"] != 0 or not saved:
+    if f["exit"] != 0 or saved is None:
         print(f"warning: {program.name} ended with status {f['exit']}"
-              f"{'' if saved else ' and saved nothing'}", file=sys.stderr)
-    return f, frame
+              f"{'' if saved is not None else ' and saved nothing'}", file=sys.stderr)
+    elif b"MSG\\a" + PASTE_TEXT[:20] not in saved:
+        print("warning: the pasted text is not in the saved file", file=sys.stderr)
+    return f, frame, down
 
 
 def measure_other(program, sample, quiet, idle, keys):
@@ -255,11 +368,12 @@ def measure_other(program, sample, quiet, idle, keys):
 
 
 def time_first_frames(programs, sample, quiet, runs):
-    """Time to the first complete frame and to the first byte, and the CPU
-    time spent until then, per run; the runs of all programs interleaved so
-    that a slow moment of the machine hits them alike."""
-    results = {p.name: {"frame": [], "first": [], "cpu": []} for p in programs}
+    """Per round and program: the time to the first complete frame and to
+    the first byte, and the CPU time spent until then. Each round runs every
+    program once, so that a slow moment of the machine hits them alike."""
+    rounds = []
     for _ in range(runs):
+        r = {}
         for p in programs:
             s, d = spawn(p, sample)
             _, first, last = first_frame(s, quiet)
@@ -267,12 +381,84 @@ def time_first_frames(programs, sample, quiet, runs):
             s.finish(p.quit_keys)
             shutil.rmtree(d, ignore_errors=True)
             if last is not None:
-                r = results[p.name]
-                r["frame"].append(last)
-                r["first"].append(first)
-                if cpu is not None:
-                    r["cpu"].append(cpu)
-    return results
+                r[p.name] = {"frame": last, "first": first, "cpu": cpu}
+        rounds.append(r)
+    return rounds
+
+
+def paste_and_keys(program, sample, quiet, presses):
+    """One session: the first frame, the keys to the field, then the 4 KB
+    bracketed paste and at once the key after it: the time until that key is
+    answered (its last byte), and the bytes, reads, writes and CPU time of it
+    all; then `presses` single keys, each waited for (key -> frame)."""
+    s, d = spawn(program, sample)
+    r = {}
+    try:
+        first_frame(s, quiet)
+        for key in program.to_field:
+            s.press(key, quiet)
+        io_before, cpu_before = s.io_counters(), s.cpu_ms()
+        sent = time.monotonic()
+        s.send(PASTE)
+        s.send(program.after_paste)
+        data, _, last = s.read_until_settled(quiet)
+        io_after, cpu_after = s.io_counters(), s.cpu_ms()
+        r["paste_ms"] = None if last is None else (last - sent) * 1000
+        r["paste_bytes"] = len(data)
+        if io_before and io_after:
+            r["paste_writes"] = io_after["syscw"] - io_before["syscw"]
+            r["paste_reads"] = io_after["syscr"] - io_before["syscr"]
+        if cpu_before is not None and cpu_after is not None:
+            r["paste_cpu_ms"] = cpu_after - cpu_before
+        latencies = []
+        for i in range(presses):
+            _, ms = s.answer(program.latency_keys[i % len(program.latency_keys)], quiet)
+            latencies.append(ms)
+        r["key_ms"] = median(latencies)
+    finally:
+        s.finish(program.quit_keys)
+        shutil.rmtree(d, ignore_errors=True)
+    return r
+
+
+def time_pastes(programs, sample, quiet, runs, presses):
+    return [{p.name: paste_and_keys(p, sample, quiet, presses) for p in programs}
+            for _ in range(runs)]
+
+
+def count_paste_syscalls(program, sample, quiet, work):
+    """The system calls of the paste and the key after it, by strace -c
+    attached just before: {name: (calls, errors)} with "total", or None."""
+    s, d = spawn(program, sample)
+    out = os.path.join(work, f"strace.{program.name}")
+    counts = None
+    try:
+        first_frame(s, quiet)
+        for key in program.to_field:
+            s.press(key, quiet)
+        tracer = subprocess.Popen(["strace", "-c", "-f", "-o", out, "-p", str(s.pid)],
+                                  stderr=subprocess.PIPE, text=True)
+        said = tracer.stderr.readline()  # "strace: Process N attached"
+        if "attached" not in said:
+            tracer.wait()
+            print(f"note: strace could not attach to {program.name}: {said.strip()}", file=sys.stderr)
+            return None
+        s.send(PASTE)
+        s.send(program.after_paste)
+        s.read_until_settled(quiet)
+        tracer.send_signal(signal.SIGINT)
+        tracer.communicate()
+        counts = {}
+        with open(out) as f:
+            for line in f:
+                cells = line.split()
+                if len(cells) in (5, 6) and cells[3].isdigit():
+                    errors = int(cells[4]) if len(cells) == 6 else 0
+                    counts[cells[-1]] = (int(cells[3]), errors)
+    finally:
+        s.finish(program.quit_keys)
+        shutil.rmtree(d, ignore_errors=True)
+    return counts
 
 
 def build_floor(work):
@@ -293,15 +479,32 @@ def fmt(v, unit=""):
     return f"{v:,}{unit}"
 
 
+def fmt_ratio(v):
+    return "—" if v is None else f"{v:.2f}"
+
+
 def verdict(ok):
     return "met" if ok else "**missed**"
+
+
+def ratios(rounds, key, a, b):
+    """The median over rounds of a's figure over b's, each round's pair
+    taken together."""
+    values = []
+    for r in rounds:
+        x, y = r.get(a, {}).get(key), r.get(b, {}).get(key)
+        if x is not None and y:
+            values.append(x / y)
+    return median(values)
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--program", default=os.path.join(ROOT, "build/default/kx73cfg"))
     ap.add_argument("--sample", default=os.path.join(ROOT, "examples/KX73.DTF"))
-    ap.add_argument("--runs", type=int, default=21, help="start-up runs per program")
+    ap.add_argument("--runs", type=int, default=21, help="start-up rounds")
+    ap.add_argument("--paste-runs", type=int, default=9, help="paste and key rounds")
+    ap.add_argument("--presses", type=int, default=6, help="timed single keys per paste round")
     ap.add_argument("--quiet-ms", type=int, default=300)
     ap.add_argument("--idle-s", type=float, default=3.0)
     ap.add_argument("--no-nano", action="store_true")
@@ -317,66 +520,73 @@ def main():
             sys.exit(f"pty_bench: {path} not found (bench/run.sh builds the editor)")
     quiet = args.quiet_ms / 1000
     nano_path = None if args.no_nano else shutil.which("nano")
+    strace_path = shutil.which("strace")
     if not args.no_nano and nano_path is None:
-        print("note: nano not installed (apt-get install -y nano); its column stays empty",
-              file=sys.stderr)
+        print("pty_bench: nano is not installed (apt-get install -y nano); "
+              "the table will have no nano column and no ratio to nano", file=sys.stderr)
+    if strace_path is None:
+        print("pty_bench: strace is not installed (apt-get install -y strace); "
+              "no system call counts", file=sys.stderr)
 
     work = tempfile.mkdtemp(prefix="kx73bench.")
+    syscalls = {}
     try:
-        ours = Program("kx73cfg", lambda d: [program], ESC, lambda d: {"KX73": d})
+        ours = Program("kx73cfg", lambda d: [program], ESC, lambda d: {"KX73": d},
+                       to_field=(PGDN,))
         figures = {}
-        figures["kx73cfg"], frame = measure_ours(ours, args.sample, quiet, args.idle_s, args.dump)
+        figures["kx73cfg"], frame, down = measure_ours(ours, args.sample, quiet, args.idle_s, args.dump)
         frame_file = os.path.join(work, "frame")
+        answer_file = os.path.join(work, "answer")
         with open(frame_file, "wb") as f:
             f.write(frame)
+        with open(answer_file, "wb") as f:
+            f.write(down)
         floor_bin = build_floor(work)
-        floor = Program("floor", lambda d: [floor_bin, frame_file], b" ", lambda d: {})
+        floor = Program("floor", lambda d: [floor_bin, frame_file], b" ")
+        # For keys the floor answers every read with our answer to Down.
+        floor_keys = Program("floor", lambda d: [floor_bin, frame_file, answer_file], b"\x18")
         figures["floor"] = measure_other(floor, args.sample, quiet, args.idle_s, [])
-        programs = [ours, floor]
+        programs, key_programs = [ours, floor], [ours, floor_keys]
         if nano_path:
             # -I: no rc files, so the figures do not depend on this machine's nanorc.
             nano = Program("nano", lambda d: [nano_path, "-I", os.path.join(d, "KX73.DTF")],
-                           b"\x18n", lambda d: {})
+                           b"\x18n")
             figures["nano"] = measure_other(
                 nano, args.sample, quiet, args.idle_s,
                 [("down", DOWN), ("right", RIGHT), ("typed", b"a")])
             programs.append(nano)
-        runs = time_first_frames(programs, args.sample, quiet, args.runs)
+            key_programs.append(nano)
+        starts = time_first_frames(programs, args.sample, quiet, args.runs)
+        pastes = time_pastes(key_programs, args.sample, quiet, args.paste_runs, args.presses)
+        if strace_path:
+            for p in key_programs:
+                syscalls[p.name] = count_paste_syscalls(p, args.sample, quiet, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
     names = [p.name for p in programs]
-
-    def median(values):
-        return statistics.median(values) if values else None
-
-    med = {n: median(runs[n]["frame"]) for n in names}
     for n in names:
-        figures[n]["first_ms"] = med[n]
-        figures[n]["first_byte_ms"] = median(runs[n]["first"])
-        figures[n]["cpu_ms"] = median(runs[n]["cpu"])
+        f = figures[n]
+        f["first_ms"] = median(r.get(n, {}).get("frame") for r in starts)
+        f["first_byte_ms"] = median(r.get(n, {}).get("first") for r in starts)
+        f["cpu_ms"] = median(r.get(n, {}).get("cpu") for r in starts)
+        for key in ("paste_ms", "paste_cpu_ms", "key_ms"):
+            f[key] = median(r.get(n, {}).get(key) for r in pastes)
+        for key in ("paste_bytes", "paste_writes", "paste_reads"):  # counts stay whole
+            values = [r[n][key] for r in pastes if r.get(n, {}).get(key) is not None]
+            f[key] = statistics.median_low(values) if values else None
+        counts = syscalls.get(n)
+        f["paste_syscalls"] = counts.get("total", (None, 0))[0] if counts else None
 
     ours_f = figures["kx73cfg"]
-    floor_ms, nano_ms = med.get("floor"), med.get("nano")
-    frame_budget = None
-    if floor_ms is not None:
-        frame_budget = FIRST_FRAME_VS_FLOOR * floor_ms
-
-    def first_frame_budget():
-        if ours_f["first_ms"] is None or frame_budget is None:
-            return "≤ 1.3× floor, < nano", ""
-        ok = ours_f["first_ms"] <= frame_budget and (nano_ms is None or ours_f["first_ms"] < nano_ms)
-        text = f"≤ {frame_budget:.1f} ms (1.3× floor)"
-        if nano_ms is not None:
-            text += f", < {nano_ms:.1f} ms (nano)"
-        return text, verdict(ok)
+    has_nano = "nano" in names
 
     def bytes_budget(key, limit):
         v = ours_f.get(key)
         return f"≤ {limit:,}", "" if v is None else verdict(v <= limit)
 
     rows = [
-        ("first complete frame, page 1 (ms, median)", "first_ms", first_frame_budget()),
+        ("first complete frame, page 1 (ms, median)", "first_ms", ("", "")),
         ("first byte (ms, median)", "first_byte_ms", ("", "")),
         ("CPU time until the first frame (ms, median)", "cpu_ms", ("", "")),
         ("bytes: first frame (whole page 1)", "frame_bytes", bytes_budget("frame_bytes", WHOLE_PAGE_BYTES)),
@@ -386,6 +596,17 @@ def main():
         ("bytes: PgDn to page 2 (whole page)", "page2", bytes_budget("page2", WHOLE_PAGE_BYTES)),
         ("bytes: a character typed into a field", "typed", ("", "")),
         ("bytes: PgDn 11 → 12 (whole pilot page)", "page12", bytes_budget("page12", WHOLE_PAGE_BYTES)),
+        ("key → frame: Down/Up answered (ms, median)", "key_ms", ("", "")),
+        ("4 KB paste + Down, until Down is answered (ms, median)", "paste_ms", ("", "")),
+        ("4 KB paste + Down: bytes to the terminal", "paste_bytes", ("", "")),
+        ("4 KB paste + Down: writes (syscw)", "paste_writes",
+         (f"{PASTE_WRITES[0]}–{PASTE_WRITES[1]}", "" if ours_f.get("paste_writes") is None
+          else verdict(PASTE_WRITES[0] <= ours_f["paste_writes"] <= PASTE_WRITES[1]))),
+        ("4 KB paste + Down: reads (syscr)", "paste_reads", ("", "")),
+        ("4 KB paste + Down: system calls (strace -c)", "paste_syscalls",
+         (f"< {PASTE_SYSCALLS}", "" if ours_f.get("paste_syscalls") is None
+          else verdict(ours_f["paste_syscalls"] < PASTE_SYSCALLS))),
+        ("4 KB paste + Down: CPU time (ms)", "paste_cpu_ms", ("", "")),
         (f"CPU ticks while idle {args.idle_s:g} s", "idle_ticks",
          (f"{IDLE_TICKS}", verdict(ours_f.get("idle_ticks") == IDLE_TICKS))),
         (f"bytes sent while idle {args.idle_s:g} s", "idle_bytes", ("", "")),
@@ -395,7 +616,15 @@ def main():
     ]
 
     print(f"80x24 pty, TERM=xterm-256color, LANG=C.UTF-8; quiet = {args.quiet_ms} ms; "
-          f"{args.runs} start-up runs each; idle {args.idle_s:g} s")
+          f"{args.runs} start-up rounds, {args.paste_runs} paste rounds of {args.presses} "
+          f"timed keys; idle {args.idle_s:g} s")
+    if not has_nano:
+        print()
+        print("**nano is not installed** (apt-get install -y nano): its column and every "
+              "ratio to nano are missing." if not args.no_nano else "**nano left out (--no-nano)**")
+    if not strace_path:
+        print()
+        print("**strace is not installed** (apt-get install -y strace): no system call counts.")
     print()
     header = "| figure | " + " | ".join(names) + " | budget | verdict |"
     print(header)
@@ -404,10 +633,37 @@ def main():
         cells = [fmt(figures[n].get(key), "") for n in names]
         print(f"| {label} | " + " | ".join(cells) + f" | {budget} | {status} |")
     print()
+
+    # The goals, as medians of per-round ratios.
+    def goal_row(label, rounds, key, other, limit):
+        if other not in names:
+            return f"| {label} | — | ≤ {limit} | no {other} in this run |"
+        v = ratios(rounds, key, "kx73cfg", other)
+        return f"| {label} | {fmt_ratio(v)} | ≤ {limit} | {'' if v is None else verdict(v <= limit)} |"
+
+    print("| goal (median of per-round ratios) | kx73cfg | goal | verdict |")
+    print("|---|---|---|---|")
+    print(goal_row("first complete frame / floor", starts, "frame", "floor", FIRST_FRAME_VS_FLOOR))
+    print(goal_row("first complete frame / nano -I", starts, "frame", "nano", FIRST_FRAME_VS_NANO))
+    print(goal_row("4 KB paste, until the next key is answered / nano", pastes, "paste_ms", "nano",
+                   PASTE_VS_NANO))
+    print(f"| 4 KB paste, until the next key is answered / floor | "
+          f"{fmt_ratio(ratios(pastes, 'paste_ms', 'kx73cfg', 'floor'))} |  |  |")
+    print(f"| key → frame / floor | {fmt_ratio(ratios(pastes, 'key_ms', 'kx73cfg', 'floor'))} |  |  |")
+    if has_nano:
+        print(f"| key → frame / nano | {fmt_ratio(ratios(pastes, 'key_ms', 'kx73cfg', 'nano'))} |  |  |")
+    print()
     spread = ", ".join(
-        f"{n} {min(runs[n]['frame']):.1f}..{max(runs[n]['frame']):.1f}"
-        for n in names if runs[n]["frame"])
+        f"{n} {min(v):.1f}..{max(v):.1f}"
+        for n in names
+        for v in [[r[n]["frame"] for r in starts if n in r]] if v)
     print(f"first-frame range (ms): {spread}")
+    for n, counts in syscalls.items():
+        if counts:
+            top = sorted(((c, e, name) for name, (c, e) in counts.items() if name != "total"),
+                         reverse=True)[:4]
+            parts = ", ".join(f"{name} {c:,}" + (f" ({e:,} failed)" if e else "") for c, e, name in top)
+            print(f"system calls for the paste + Down, {n}: {counts['total'][0]:,} ({parts})")
     d, e = ours_f["digit_parts"]
     print(f"digit entry: {d} bytes for the digit, {e} for Enter; "
           f"kx73cfg exit status {ours_f['exit']}")

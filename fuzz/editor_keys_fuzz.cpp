@@ -102,7 +102,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* dir = mkdtemp(tmpl);
   if (dir == nullptr) std::abort();
   gHome = dir;
-  setenv("KX73", dir, 1);
   gSample = readFile(fs::path(KX73_SOURCE_DIR) / "examples" / "KX73.DTF");
   if (gSample.empty()) gSample = readFile(fs::path(KX73_SOURCE_DIR) / "fuzz/corpus/settings_reader/written_layout");
   std::atexit([] { std::error_code ec; fs::remove_all(gHome, ec); });
@@ -150,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckingTerminal terminal(keyList, /*recordFrames=*/false);
   int status = -1;
   try {
-    status = runEditor(terminal);
+    status = runEditor(terminal, EditorSetup{homeDirectoryFrom(gHome.c_str())}).status;
   } catch (const ScriptExhausted&) {
     KX73_CHECK(!"the editor kept waiting after the closing ESCs");
   }

@@ -2,8 +2,8 @@
 // --version; everything else happens in runEditor.
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
@@ -11,10 +11,6 @@
 #include "platform/terminal/tty_terminal.h"
 
 int main(int argc, char** argv) {
-  // The terminal's character set decides whether keys and screen are UTF-8
-  // or CP932; nothing else of the locale is used, and loading only this
-  // category keeps the start quick.
-  std::setlocale(LC_CTYPE, "");
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::puts(
@@ -35,8 +31,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    // What the process gives the editor, read once here and passed down.
+    const kx73::EditorSetup setup{
+        kx73::getHomeDirectory(),
+        kx73::terminalEncodingFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))};
     kx73::TtyTerminal terminal;
-    return kx73::runEditor(terminal);
+    return kx73::runEditor(terminal, setup).status;
   } catch (const std::exception& error) {
     // The terminal is already given back; nothing was saved.
     std::fprintf(stderr, "kx73cfg: %s\n", error.what());

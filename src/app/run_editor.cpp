@@ -4,12 +4,14 @@
 // arrives as Interrupted with the terminal already given back. Neither saves.
 #include "app/run_editor.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <memory>
 
 #include "app/save_flow.h"
 #include "input/page_controller.h"
 #include "platform/console.h"
-#include "platform/encoding.h"
 #include "platform/fatal.h"
 #include "screens/text_tables.h"
 #include "settings/settings_file.h"
@@ -17,29 +19,43 @@
 
 namespace kx73 {
 
-Text getHomeDirectory() {
-  const char* value = std::getenv("KX73");
-  Text home = value ? Text{value} : Text{};
+Text homeDirectoryFrom(const char* kx73) {
+  Text home = kx73 ? Text{kx73} : Text{};
   if (!home.empty() && lastChars(home, 1) != "\\") home += '\\';
   return home;
 }
+
+Text getHomeDirectory() { return homeDirectoryFrom(std::getenv("KX73")); }
 
 namespace {
 
 constexpr int firstPage = 1;
 constexpr int lastPage = 39;
 
-int runSequence(Console& console, SettingsStore& store) {
+// The full path, so that it says where the file is whatever the directory.
+// (std::filesystem would link the locale's converters into the program.)
+std::string fullPath(const std::string& hostPath) {
+  if (hostPath.empty() || hostPath.front() == '/') return hostPath;
+  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  if (!cwd) return hostPath;
+  std::string full(cwd.get());
+  if (full.empty() || full.back() != '/') full += '/';
+  std::string_view rest = hostPath;
+  while (rest.substr(0, 2) == "./") rest.remove_prefix(2);
+  return full + std::string(rest);
+}
+
+EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSetup& setup) {
   console.setScreenSize(80, 24);
   console.clearScreen();
   console.setColour(7, 0);
   SavePlan plan;
   plan.rescueDirectories = rescueDirectories(std::getenv("TMPDIR"), std::getenv("HOME"));
-  plan.shiftJisTerminal = localeIsShiftJis();
-  if (!loadSettings(store, getHomeDirectory(), plan.origin)) {
+  plan.encoding = setup.encoding;
+  if (!loadSettings(store, setup.homeDirectory, plan.origin, setup.encoding)) {
     // No settings file: end silently, but never leave the terminal taken.
     console.setScreenSize(80, 25);
-    return 0;
+    return {};
   }
   for (std::size_t i = 1; i < store.MatchFormatNames.size(); ++i) {
     store.MatchFormatNames[i] = TextTables::MatchFormatNames[i - 1];
@@ -54,27 +70,37 @@ int runSequence(Console& console, SettingsStore& store) {
 
   console.clearScreen();
   console.setColour(7);
-  saveEdits(console, store, plan);
+  EditorOutcome outcome;
+  outcome.writtenFile = fullPath(saveEdits(console, store, plan));
   console.setScreenSize(80, 25);
-  return 0;
+  return outcome;
+}
+
+EditorOutcome interrupted(const Interrupted& interruption) {
+  EditorOutcome outcome;
+  outcome.status = interruption.status;
+  outcome.signal = interruption.signal;
+  return outcome;
 }
 
 }  // namespace
 
-int runEditor(Terminal& terminal) {
+EditorOutcome runEditor(Terminal& terminal, const EditorSetup& setup) {
   Console console(terminal);
   SettingsStore store;
   try {
-    return runSequence(console, store);
+    return runSequence(console, store, setup);
   } catch (const FatalError& error) {
     try {
-      return reportFatal(&console, error);
+      EditorOutcome outcome;
+      outcome.status = reportFatal(&console, error, setup.encoding);
+      return outcome;
     } catch (const Interrupted& interruption) {
       // Interrupted while the report waited for its key.
-      return interruption.status;
+      return interrupted(interruption);
     }
   } catch (const Interrupted& interruption) {
-    return interruption.status;
+    return interrupted(interruption);
   } catch (...) {
     // Anything unforeseen still gives the terminal back before it goes on.
     if (console.active()) {

@@ -11,8 +11,8 @@ namespace {
 
 // A host path as screen text: in a UTF-8 terminal the path's UTF-8 turned
 // into CP932 ("?" for what CP932 cannot hold); in a Shift-JIS one as it is.
-Text screenTextOfPath(std::string_view path, bool shiftJisTerminal) {
-  if (shiftJisTerminal) return Text(path);
+Text screenTextOfPath(std::string_view path, TerminalEncoding encoding) {
+  if (encoding == TerminalEncoding::ShiftJis) return Text(path);
   Text out;
   for (std::size_t i = 0; i < path.size();) {
     const auto lead = static_cast<unsigned char>(path[i]);
@@ -31,8 +31,8 @@ Text screenTextOfPath(std::string_view path, bool shiftJisTerminal) {
   return out;
 }
 
-std::string stderrText(const Text& text, bool shiftJisTerminal) {
-  return shiftJisTerminal ? std::string(text) : cp932ToUtf8(text);
+std::string stderrText(const Text& text, TerminalEncoding encoding) {
+  return encoding == TerminalEncoding::ShiftJis ? std::string(text) : cp932ToUtf8(text);
 }
 
 // Rows 1 and 2 as the fatal report has them, then one key.
@@ -57,18 +57,18 @@ SaveOptions saveOptionsFor(const SavePlan& plan, bool followLink) {
 }
 
 [[noreturn]] void keepInRescueCopy(FatalError error, std::string_view bytes, const SavePlan& plan) {
-  throw withRescueNote(std::move(error), writeRescueCopy(bytes, plan.rescueDirectories), plan.shiftJisTerminal);
+  throw withRescueNote(std::move(error), writeRescueCopy(bytes, plan.rescueDirectories), plan.encoding);
 }
 
 }  // namespace
 
-FatalError withRescueNote(FatalError error, const std::optional<std::string>& rescuePath, bool shiftJisTerminal) {
+FatalError withRescueNote(FatalError error, const std::optional<std::string>& rescuePath, TerminalEncoding encoding) {
   if (rescuePath) {
-    error.note = saveText::rescueWritten + screenTextOfPath(*rescuePath, shiftJisTerminal);
-    error.noteOnStderr = stderrText(saveText::rescueWritten, shiftJisTerminal) + *rescuePath;
+    error.note = saveText::rescueWritten + screenTextOfPath(*rescuePath, encoding);
+    error.noteOnStderr = stderrText(saveText::rescueWritten, encoding) + *rescuePath;
   } else {
     error.note = saveText::rescueFailed;
-    error.noteOnStderr = stderrText(saveText::rescueFailed, shiftJisTerminal);
+    error.noteOnStderr = stderrText(saveText::rescueFailed, encoding);
   }
   return error;
 }
@@ -78,7 +78,7 @@ void noticeWhenUnsavable(Console& console, const SavePlan& plan) {
   askOnScreen(console, saveText::unsavableNotice, fatalText::pressAnyKey);
 }
 
-void saveEdits(Console& console, SettingsStore& store, const SavePlan& plan) {
+std::string saveEdits(Console& console, SettingsStore& store, const SavePlan& plan) {
   const std::string bytes = writeSettings(store);
   // KX73SP.DTF as it is now, in whatever spelling it has now.
   const std::string userFile = findFile(plan.origin.userFile).value_or(plan.origin.userFile);
@@ -96,6 +96,7 @@ void saveEdits(Console& console, SettingsStore& store, const SavePlan& plan) {
   } catch (FatalError& error) {
     keepInRescueCopy(std::move(error), bytes, plan);
   }
+  return userFile;
 }
 
 }  // namespace kx73

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/encoding.h"
 #include "platform/fatal.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
@@ -33,7 +34,7 @@ inline const Text unsavableNotice{"\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xc9\x8f\
 struct SavePlan {
   SettingsOrigin origin;
   std::vector<std::string> rescueDirectories;
-  bool shiftJisTerminal = false;  // the encoding of the lines on stderr
+  TerminalEncoding encoding = TerminalEncoding::Utf8;  // of host names and of stderr
 };
 
 // Before page 1: when a save could not succeed, says so and waits for a key;
@@ -43,11 +44,12 @@ void noticeWhenUnsavable(Console& console, const SavePlan& plan);
 // At ESC: writes the edits to KX73SP.DTF. When the file is not the one that
 // was loaded (changed on disk, replaced, a link planted), asks first: Y
 // overwrites it; any other key leaves it as it is. Edits that do not reach
-// the file go to a rescue copy, and a FatalError names it.
-void saveEdits(Console& console, SettingsStore& store, const SavePlan& plan);
+// the file go to a rescue copy, and a FatalError names it. Returns the host
+// path written.
+std::string saveEdits(Console& console, SettingsStore& store, const SavePlan& plan);
 
 // The line that names the rescue copy's path (or says there is none), for
 // the screen (CP932) and for stderr.
-FatalError withRescueNote(FatalError error, const std::optional<std::string>& rescuePath, bool shiftJisTerminal);
+FatalError withRescueNote(FatalError error, const std::optional<std::string>& rescuePath, TerminalEncoding encoding);
 
 }  // namespace kx73

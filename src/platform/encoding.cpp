@@ -146,4 +146,20 @@ bool localeIsShiftJis() {
   return false;
 }
 
+TerminalEncoding terminalEncodingFromEnvironment(const char* lcAll, const char* lcCtype, const char* lang) {
+  std::string_view name;
+  for (const char* value : {lcAll, lcCtype, lang}) {
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (std::string_view part : {"SJIS", "SHIFT_JIS", "SHIFT-JIS", "CP932", "PCK"})
+    if (upper.find(part) != std::string::npos) return TerminalEncoding::ShiftJis;
+  return TerminalEncoding::Utf8;
+}
+
 }  // namespace kx73

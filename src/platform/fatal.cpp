@@ -15,8 +15,10 @@ namespace kx73 {
 namespace {
 
 // Both lines, in the terminal's own encoding.
-void reportOnStderr(const FatalError& error) {
-  auto line = [](const Text& text) { return (localeIsShiftJis() ? text : cp932ToUtf8(text)) + "\n"; };
+void reportOnStderr(const FatalError& error, TerminalEncoding encoding) {
+  auto line = [encoding](const Text& text) {
+    return (encoding == TerminalEncoding::ShiftJis ? text : cp932ToUtf8(text)) + "\n";
+  };
   std::string out = line(error.message) + line(fatalText::pressAnyKey);
   if (!error.noteOnStderr.empty()) out += error.noteOnStderr + "\n";
   std::string_view rest = out;
@@ -32,7 +34,7 @@ void reportOnStderr(const FatalError& error) {
 
 void fail(Text message) { throw FatalError{std::move(message)}; }
 
-int reportFatal(Console* console, const FatalError& error) {
+int reportFatal(Console* console, const FatalError& error, TerminalEncoding encoding) {
   if (console != nullptr && console->active()) {
     console->clearScreen();
     console->setColour(7, 0);
@@ -48,12 +50,12 @@ int reportFatal(Console* console, const FatalError& error) {
       console->waitKey();
     } catch (const Interrupted&) {
       // The terminal is already back; the lines still belong in the scrollback.
-      reportOnStderr(error);
+      reportOnStderr(error, encoding);
       throw;
     }
     console->setScreenSize(80, 25);
   }
-  reportOnStderr(error);
+  reportOnStderr(error, encoding);
   return 255;
 }
 

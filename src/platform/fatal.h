@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/encoding.h"
 #include "platform/text.h"
 
 namespace kx73 {
@@ -40,8 +41,8 @@ struct FatalError {
 [[noreturn]] void fail(Text message);
 
 // Shows the report on the console (when it is active) and waits for one key,
-// gives the terminal back, repeats the lines on stderr. Returns the exit
-// status, 255.
-int reportFatal(Console* console, const FatalError& error);
+// gives the terminal back, repeats the lines on stderr in the terminal's
+// encoding. Returns the exit status, 255.
+int reportFatal(Console* console, const FatalError& error, TerminalEncoding encoding);
 
 }  // namespace kx73

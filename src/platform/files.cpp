@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/encoding.h"
 #include "platform/fatal.h"
 #include "platform/file_texts.h"
 #include "platform/posix_io.h"
@@ -55,11 +54,11 @@ void stampFile(FileStamp& stamp, const struct stat& st) {
 
 }  // namespace
 
-std::string hostPath(std::string_view dosPath) {
+std::string hostPath(std::string_view dosPath, TerminalEncoding encoding) {
   std::string path(dosPath);
-  // In a Shift-JIS locale host names are Shift-JIS too, and a trail byte 0x5C
+  // Under Shift-JIS host names are Shift-JIS too, and a trail byte 0x5C
   // belongs to its character; elsewhere every "\" is a separator.
-  const bool shiftJis = localeIsShiftJis();
+  const bool shiftJis = encoding == TerminalEncoding::ShiftJis;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (shiftJis && isLeadByte(static_cast<unsigned char>(path[i]))) {
       ++i;
@@ -70,10 +69,10 @@ std::string hostPath(std::string_view dosPath) {
   return path;
 }
 
-std::string hostPathIn(std::string_view dosDirectory, std::string_view name) {
+std::string hostPathIn(std::string_view dosDirectory, std::string_view name, TerminalEncoding encoding) {
   if (dosDirectory.empty()) return std::string(name);
   if (dosDirectory.back() == '\\') dosDirectory.remove_suffix(1);
-  std::string path = hostPath(dosDirectory);
+  std::string path = hostPath(dosDirectory, encoding);
   if (path.empty() || path.back() != '/') path += '/';
   return path + std::string(name);
 }

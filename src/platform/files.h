@@ -10,16 +10,21 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/encoding.h"
+
 namespace kx73 {
 
-// "\" becomes "/"; an empty prefix names the current directory.
-std::string hostPath(std::string_view dosPath);
+// "\" becomes "/"; an empty prefix names the current directory. Host names
+// are in the terminal's encoding: under Shift-JIS a trail byte 0x5C belongs
+// to its character and stays.
+std::string hostPath(std::string_view dosPath, TerminalEncoding encoding = TerminalEncoding::Utf8);
 
 // The host path of `name` in `dosDirectory` (empty, or ending in the "\"
 // that separates it from the name). The directory is mapped without that
 // separator, so that a last byte that looks like a Shift-JIS lead byte
 // cannot swallow it.
-std::string hostPathIn(std::string_view dosDirectory, std::string_view name);
+std::string hostPathIn(std::string_view dosDirectory, std::string_view name,
+                       TerminalEncoding encoding = TerminalEncoding::Utf8);
 
 // The path of the file of that name in its directory, the last component
 // matched case-insensitively; nullopt when there is no regular file (or

@@ -174,20 +174,21 @@ bool isNameItem(int k) { return k == 11 || k == 12; }
 
 }  // namespace
 
-std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory) {
+std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory, TerminalEncoding encoding) {
   for (std::string_view name : {userSettingsName, defaultSettingsName})
-    if (fileExists(hostPathIn(homeDirectory, name))) return std::string(homeDirectory) + std::string(name);
+    if (fileExists(hostPathIn(homeDirectory, name, encoding))) return std::string(homeDirectory) + std::string(name);
   return std::nullopt;
 }
 
-bool loadSettings(SettingsStore& store, std::string_view homeDirectory) {
+bool loadSettings(SettingsStore& store, std::string_view homeDirectory, TerminalEncoding encoding) {
   SettingsOrigin origin;
-  return loadSettings(store, homeDirectory, origin);
+  return loadSettings(store, homeDirectory, origin, encoding);
 }
 
-bool loadSettings(SettingsStore& store, std::string_view homeDirectory, SettingsOrigin& origin) {
-  origin.userFile = hostPathIn(homeDirectory, userSettingsName);
-  origin.defaultFile = hostPathIn(homeDirectory, defaultSettingsName);
+bool loadSettings(SettingsStore& store, std::string_view homeDirectory, SettingsOrigin& origin,
+                  TerminalEncoding encoding) {
+  origin.userFile = hostPathIn(homeDirectory, userSettingsName, encoding);
+  origin.defaultFile = hostPathIn(homeDirectory, defaultSettingsName, encoding);
   if (auto user = findFile(origin.userFile)) {
     origin.userFile = *user;
     readSettings(readWholeFile(*user, &origin.userFileAtLoad), store);
@@ -275,10 +276,12 @@ std::string writeSettings(SettingsStore& store) {
   return out;
 }
 
-void saveSettings(SettingsStore& store, std::string_view homeDirectory) {
+std::string saveSettings(SettingsStore& store, std::string_view homeDirectory, TerminalEncoding encoding) {
   SaveOptions options;
-  options.keepIntact = hostPathIn(homeDirectory, defaultSettingsName);
-  saveFileAtomically(hostPathIn(homeDirectory, userSettingsName), writeSettings(store), options);
+  options.keepIntact = hostPathIn(homeDirectory, defaultSettingsName, encoding);
+  const std::string path = hostPathIn(homeDirectory, userSettingsName, encoding);
+  saveFileAtomically(path, writeSettings(store), options);
+  return findFile(path).value_or(path);
 }
 
 }  // namespace kx73

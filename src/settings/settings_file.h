@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/encoding.h"
 #include "platform/files.h"
 #include "settings/settings_store.h"
 
@@ -15,8 +16,9 @@ inline constexpr std::string_view userSettingsName = "KX73SP.DTF";
 inline constexpr std::string_view defaultSettingsName = "KX73.DTF";
 
 // The DOS path of the file to read, or none. homeDirectory is empty or ends
-// in a backslash.
-std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory);
+// in a backslash; encoding is the one host file names are in.
+std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory,
+                                              TerminalEncoding encoding = TerminalEncoding::Utf8);
 
 // Where the loaded settings came from, kept for the save: KX73SP.DTF as it
 // was found (or the name a new one gets) and what it was when the settings
@@ -30,14 +32,18 @@ struct SettingsOrigin {
 // Reads the chosen file into the store. False when neither file exists.
 // Throws FatalError (too little data, impossible counts, unreadable file,
 // a file too large, a path too long).
-bool loadSettings(SettingsStore& store, std::string_view homeDirectory);
-bool loadSettings(SettingsStore& store, std::string_view homeDirectory, SettingsOrigin& origin);
+bool loadSettings(SettingsStore& store, std::string_view homeDirectory,
+                  TerminalEncoding encoding = TerminalEncoding::Utf8);
+bool loadSettings(SettingsStore& store, std::string_view homeDirectory, SettingsOrigin& origin,
+                  TerminalEncoding encoding = TerminalEncoding::Utf8);
 // Reads the bytes of a settings file into the store; throws FatalError.
 void readSettings(std::string_view bytes, SettingsStore& store);
 
 // Fills MainItemInts from MainItems and gives the 275 lines of the file.
 std::string writeSettings(SettingsStore& store);
 // writeSettings, saved as KX73SP.DTF in homeDirectory; throws FatalError.
-void saveSettings(SettingsStore& store, std::string_view homeDirectory);
+// Returns the host path of the file written.
+std::string saveSettings(SettingsStore& store, std::string_view homeDirectory,
+                         TerminalEncoding encoding = TerminalEncoding::Utf8);
 
 }  // namespace kx73

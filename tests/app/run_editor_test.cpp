@@ -1,5 +1,6 @@
-// The whole program in-process: a settings file in a scratch directory named
-// by KX73, runEditor on a scripted terminal, and the bytes it saves.
+// The whole program in-process: a settings file in a scratch directory given
+// as the home directory, runEditor on a scripted terminal, and the bytes it
+// saves.
 #include "app/run_editor.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +62,10 @@ TEST(HomeDirectory, BackslashAppendedByTheLastCharacter) {
       {"/data/" + cp932("表") + "\\", "/data/" + cp932("表") + "\\"},
   };
   for (const Row& row : rows) {
+    EXPECT_EQ(homeDirectoryFrom(row.value ? row.value->c_str() : nullptr), row.home)
+        << (row.value ? *row.value : "(unset)");
     ScopedHome home(row.value);
-    EXPECT_EQ(getHomeDirectory(), row.home) << (row.value ? *row.value : "(unset)");
+    EXPECT_EQ(getHomeDirectory(), row.home) << "from the environment: " << (row.value ? *row.value : "(unset)");
   }
 }
 
@@ -77,15 +80,16 @@ class RunEditorTest : public ::testing::Test {
  protected:
   int run(const std::vector<KeyText>& keys) {
     terminal.addKeys(keys);
-    int status = runEditor(terminal);
+    outcome = runEditor(terminal, setup);
     EXPECT_EQ(terminal.keysLeft(), 0u) << "the program ended before its last key";
     EXPECT_FALSE(terminal.entered()) << "the terminal was not given back";
-    return status;
+    return outcome.status;
   }
   const Screen& beforeKey(std::size_t i) const { return terminal.frames().at(i); }
 
   test::ScratchDirectory directory;
-  ScopedHome home{directory.path()};
+  EditorSetup setup{homeDirectoryFrom(directory.path().c_str())};
+  EditorOutcome outcome;
   ScriptedTerminal terminal;
   const std::vector<std::string> lines = test::sampleSettingsLines();
   const std::string sample = test::joinLines(lines);
@@ -97,6 +101,8 @@ TEST_F(RunEditorTest, EscRightAfterStartSavesWhatWasLoaded) {
   EXPECT_EQ(directory.read("KX73SP.DTF"), sample);
   EXPECT_EQ(terminal.enterCount(), 1);
   EXPECT_EQ(terminal.leaveCount(), 1);
+  EXPECT_EQ(outcome.writtenFile, directory.file("KX73SP.DTF"));
+  EXPECT_EQ(outcome.signal, 0);
 }
 
 TEST_F(RunEditorTest, StartingFromTheDefaultsCreatesTheUserFile) {
@@ -152,17 +158,20 @@ TEST_F(RunEditorTest, PageDownOnTheLastPageDrawsItAgain) {
 
 TEST_F(RunEditorTest, WithoutKx73TheCurrentDirectoryIsUsed) {
   directory.write("KX73.DTF", sample);
-  ScopedHome unset(std::nullopt);
+  setup.homeDirectory.clear();
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(directory.path());
   const int status = run({keys::esc});
   std::filesystem::current_path(previous);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(directory.read("KX73SP.DTF"), sample);
+  // The full path, though the file was named relative to the current directory.
+  EXPECT_EQ(std::filesystem::path(outcome.writtenFile), std::filesystem::path(directory.file("KX73SP.DTF")));
 }
 
 TEST_F(RunEditorTest, NoSettingsFileEndsSilently) {
   EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(outcome.writtenFile, "");
   EXPECT_TRUE(directory.names().empty());
   EXPECT_EQ(terminal.leaveCount(), 1);
 }
@@ -171,6 +180,7 @@ TEST_F(RunEditorTest, TruncatedFileIsReportedAndNothingIsSaved) {
   const std::string truncated = sample.substr(0, 200);
   directory.write("KX73SP.DTF", truncated);
   EXPECT_EQ(run({"x"}), 255);
+  EXPECT_EQ(outcome.writtenFile, "");
   const std::string shown = test::screenUtf8(terminal.lastFrame());
   EXPECT_NE(shown.find("ファイルにもうデータがありません"), std::string::npos) << shown;
   EXPECT_NE(shown.find("何かキーを押してください"), std::string::npos) << shown;
@@ -198,7 +208,10 @@ TEST_F(RunEditorTest, InterruptionSavesNothing) {
   directory.write("KX73SP.DTF", sample);
   for (int signal : {2, 15, 1}) {
     InterruptingTerminal interrupted({keys::right, keys::pageDown, "X"}, signal);
-    EXPECT_EQ(runEditor(interrupted), 128 + signal);
+    const EditorOutcome ended = runEditor(interrupted, setup);
+    EXPECT_EQ(ended.status, 128 + signal);
+    EXPECT_EQ(ended.signal, signal);
+    EXPECT_EQ(ended.writtenFile, "");
     EXPECT_FALSE(interrupted.entered());
     EXPECT_EQ(directory.read("KX73SP.DTF"), sample);
     EXPECT_EQ(directory.names(), std::vector<std::string>{"KX73SP.DTF"});
@@ -209,7 +222,9 @@ TEST_F(RunEditorTest, InterruptionDuringTheFatalReportEndsWithItsStatus) {
   const std::string truncated = sample.substr(0, 200);
   directory.write("KX73SP.DTF", truncated);
   InterruptingTerminal interrupted({}, 15);
-  EXPECT_EQ(runEditor(interrupted), 128 + 15);
+  const EditorOutcome ended = runEditor(interrupted, setup);
+  EXPECT_EQ(ended.status, 128 + 15);
+  EXPECT_EQ(ended.signal, 15);
   EXPECT_FALSE(interrupted.entered());
   EXPECT_EQ(directory.read("KX73SP.DTF"), truncated);
 }

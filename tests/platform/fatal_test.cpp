@@ -78,7 +78,7 @@ TEST(ReportFatal, OnTheScreenWaitsForOneKeyAndGivesTheTerminalBack) {
   console.setColour(3);
   console.printText("page body");
   int status = 0;
-  std::string err = stderrOf([&] { status = reportFatal(&console, FatalError{fatalText::diskFull}); });
+  std::string err = stderrOf([&] { status = reportFatal(&console, FatalError{fatalText::diskFull}, TerminalEncoding::Utf8); });
   EXPECT_EQ(status, 255);
   EXPECT_EQ(terminal.keysLeft(), 1u) << "exactly one key";
   EXPECT_FALSE(console.active());
@@ -97,12 +97,18 @@ TEST(ReportFatal, WithoutATerminalItDoesNotWait) {
   Console inactive(terminal);
   for (Console* console : {static_cast<Console*>(nullptr), &inactive}) {
     int status = 0;
-    std::string err = stderrOf([&] { status = reportFatal(console, FatalError{fatalText::noMoreData}); });
+    std::string err = stderrOf([&] { status = reportFatal(console, FatalError{fatalText::noMoreData}, TerminalEncoding::Utf8); });
     EXPECT_EQ(status, 255);
     EXPECT_EQ(err, "ファイルにもうデータがありません\n何かキーを押してください\n");
   }
   EXPECT_EQ(terminal.keysLeft(), 1u);
   EXPECT_EQ(terminal.enterCount(), 0);
+}
+
+// A Shift-JIS terminal reads the CP932 bytes as they are.
+TEST(ReportFatal, ShiftJisTerminalGetsTheBytesUnconverted) {
+  std::string err = stderrOf([&] { reportFatal(nullptr, FatalError{fatalText::diskFull}, TerminalEncoding::ShiftJis); });
+  EXPECT_EQ(err, fatalText::diskFull + "\n" + fatalText::pressAnyKey + "\n");
 }
 
 // A key wait ended by a signal: the lines still reach stderr, and the
@@ -116,7 +122,7 @@ TEST(ReportFatal, InterruptedWait) {
   bool interrupted = false;
   std::string err = stderrOf([&] {
     try {
-      reportFatal(&console, FatalError{fatalText::cannotWrite});
+      reportFatal(&console, FatalError{fatalText::cannotWrite}, TerminalEncoding::Utf8);
     } catch (const Interrupted& signal) {
       interrupted = signal.status == 130;
     }
