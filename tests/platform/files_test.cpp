@@ -12,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/fatal.h"
+#include "platform/file_texts.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -89,6 +92,45 @@ TEST(HostPath, BackslashesBecomeSlashes) {
       {"rel\\dir\\\\x", "rel/dir//x"},
   };
   for (const auto& row : rows) EXPECT_EQ(hostPath(row.dos), row.host) << row.dos;
+}
+
+// The directory and the name are joined as host paths: the separator
+// between them never passes through the DOS mapping, where a last byte
+// that looks like a Shift-JIS lead byte would swallow it.
+TEST(HostPathIn, TheNameFollowsTheDirectoryWithASeparator) {
+  struct Row {
+    std::string directory;
+    TerminalEncoding encoding;
+    std::string host;
+  };
+  const Row rows[] = {
+      {"", TerminalEncoding::Utf8, "KX73SP.DTF"},
+      {"/data/kx73\\", TerminalEncoding::Utf8, "/data/kx73/KX73SP.DTF"},
+      {"C:\\KX73\\", TerminalEncoding::Utf8, "C:/KX73/KX73SP.DTF"},
+      {"/data/\\", TerminalEncoding::Utf8, "/data/KX73SP.DTF"},
+      {"\\", TerminalEncoding::Utf8, "/KX73SP.DTF"},
+      // UTF-8 "ぁ" ends in 0x81, a Shift-JIS lead byte.
+      {"/data/\xe3\x81\x81\\", TerminalEncoding::ShiftJis, "/data/\xe3\x81\x81/KX73SP.DTF"},
+      {"/data/\xe3\x81\x81\\", TerminalEncoding::Utf8, "/data/\xe3\x81\x81/KX73SP.DTF"},
+      // A Shift-JIS "表" (0x95 0x5C) keeps its trail byte; the separator after it is one.
+      {"/data/\x95\x5c\\", TerminalEncoding::ShiftJis, "/data/\x95\x5c/KX73SP.DTF"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(hostPathIn(row.directory, "KX73SP.DTF", row.encoding), row.host) << row.directory;
+  }
+}
+
+// A path longer than the system takes is reported, never taken for a
+// missing file.
+TEST(FindFile, APathTooLongIsReported) {
+  TempDir dir;
+  const std::string longName(NAME_MAX + 1, 'x');
+  std::string longPath = dir.path();
+  while (longPath.size() <= PATH_MAX) longPath += "/" + std::string(200, 'd');
+  for (const std::string& path : {dir.file(longName), dir.file(longName + "/KX73SP.DTF"), longPath + "/KX73SP.DTF"}) {
+    EXPECT_EQ(fatalMessage([&] { findFile(path); }), fatalText::pathTooLong) << path.size();
+  }
+  EXPECT_EQ(fatalMessage([&] { findFile(dir.file("KX73SP.DTF")); }), "");
 }
 
 TEST(FindFile, MatchesTheNameIgnoringCase) {
@@ -178,6 +220,95 @@ TEST(ReadWholeFile, FailuresAreReported) {
                             });
   EXPECT_TRUE(outcome.fatal);
   EXPECT_EQ(outcome.message, fatalText::cannotRead);
+}
+
+// Files larger than any the editor writes are refused before they are
+// read: a sparse file of 100 GB costs no memory.
+TEST(ReadWholeFile, FilesAboveTheLimitAreReported) {
+  TempDir dir;
+  struct Row {
+    const char* name;
+    std::uint64_t size;
+    Text message;  // "" when it is read
+  };
+  const Row rows[] = {
+      {"at the limit", largestReadableFile, ""},
+      {"one byte more", largestReadableFile + 1, fatalText::fileTooLarge},
+      {"100 GB", 100ull << 30, fatalText::fileTooLarge},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir.file("KX73SP.DTF");
+    writeFileBytes(path, "");
+    if (::truncate(path.c_str(), static_cast<off_t>(row.size)) != 0) GTEST_SKIP() << "no sparse file of that size";
+    std::size_t read = 0;
+    EXPECT_EQ(fatalMessage([&] { read = readWholeFile(path).size(); }), row.message);
+    if (row.message.empty()) {
+      EXPECT_EQ(read, row.size);
+    }
+  }
+}
+
+// What the stamp of a name tells apart.
+TEST(StampOf, ChangesOfTheNameOrItsFileShow) {
+  TempDir dir;
+  const std::string path = dir.file("KX73SP.DTF");
+  EXPECT_FALSE(stampOf(path).present);
+  writeFileBytes(path, oldBytes);
+  FileStamp read;
+  readWholeFile(path, &read);
+  EXPECT_EQ(stampOf(path), read);
+  EXPECT_TRUE(read.isFile);
+  EXPECT_FALSE(read.isLink);
+
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Row rows[] = {
+      {"rewritten in place, same size", [&] { writeFileBytes(path, std::string(oldBytes.size(), 'x')); }},
+      {"grown", [&] { writeFileBytes(path, oldBytes + "more"); }},
+      {"replaced by another file",
+       [&] {
+         writeFileBytes(dir.file("other"), oldBytes);
+         fs::rename(dir.file("other"), path);
+       }},
+      {"replaced by a link", [&] {
+         writeFileBytes(dir.file("target"), oldBytes);
+         fs::remove(path);
+         fs::create_symlink("target", path);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    writeFileBytes(path + ".new", oldBytes);
+    fs::remove(path);
+    fs::rename(path + ".new", path);
+    const FileStamp before = stampOf(path);
+    // The modification time set back, so that a rewrite of the same size
+    // within one tick of the clock still shows.
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    const FileStamp aged = stampOf(path);
+    row.change();
+    EXPECT_NE(stampOf(path), aged);
+    EXPECT_NE(stampOf(path), before);
+  }
+
+  // A link: the same link leading to a changed file is still the same link.
+  writeFileBytes(dir.file("linked"), oldBytes);
+  fs::remove(path);
+  fs::create_symlink("linked", path);
+  const FileStamp link = stampOf(path);
+  EXPECT_TRUE(link.isLink);
+  EXPECT_TRUE(link.isFile);
+  EXPECT_EQ(link.linkText, "linked");
+  writeFileBytes(dir.file("linked"), oldBytes + "changed");
+  EXPECT_NE(stampOf(path), link);
+  EXPECT_TRUE(stampOf(path).sameLink(link));
+  fs::remove(path);
+  fs::create_symlink("elsewhere", path);
+  EXPECT_FALSE(stampOf(path).sameLink(link));
 }
 
 TEST(BackupName, BesideTheFileInItsCase) {
