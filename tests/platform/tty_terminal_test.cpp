@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include "platform/keys.h"
 
@@ -149,6 +150,45 @@ TEST_F(PtyTest, LoneEscArrivesAfterItsQuietTime) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(terminal.readKey(true), keys::esc);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+  terminal.leave();
+}
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Two halves of one key typed apart, inside the ESC time: one key, whether
+// the reader waited for them or only came to look after both had come.
+struct HalvesCase {
+  const char* name;
+  std::string first, second;
+  KeyText key;
+};
+
+TEST_F(PtyTest, HalvesTypedApartAreOneKey) {
+  const HalvesCase cases[] = {{"AltA", "\x1b", "a", keys::extended(30)},
+                              {"PageDown", "\x1b[6", "~", keys::pageDown},
+                              {"CtrlLeft", "\x1b[1;", "5D", keys::extended(115)},
+                              {"Kanji", "\xe6\xbc", "\xa2", "\x8a\xbf"}};
+  TtyTerminal terminal(slave_, slave_);
+  terminal.enter();
+  for (const HalvesCase& c : cases) {
+    // Waiting in the key wait while the second half comes.
+    type(c.first);
+    std::thread later([&] {
+      pause(10);
+      type(c.second);
+    });
+    EXPECT_EQ(terminal.readKey(true), c.key) << c.name;
+    later.join();
+    // The editor busy with a key before them: both halves are in by the
+    // time it looks again, long after the ESC time.
+    type("x" + c.first);
+    EXPECT_EQ(terminal.readKey(false), "x") << c.name;
+    pause(5);
+    type(c.second);
+    pause(60);
+    EXPECT_EQ(terminal.readKey(false), c.key) << c.name;
+    EXPECT_EQ(terminal.readKey(false), std::nullopt) << c.name;
+  }
   terminal.leave();
 }
 

@@ -39,6 +39,7 @@ constexpr char leaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?2004l\x1b[?7h\x1b[?1049l
 
 // What the signal handlers may touch.
 volatile sig_atomic_t handlerActive = 0;
+volatile sig_atomic_t signalRelayed = 0;  // the pipe holds a signal not yet acted on
 int handlerInput = -1;
 int handlerOutput = -1;
 int handlerPipe = -1;
@@ -51,6 +52,7 @@ void relaySignal(int sig) {
   int saved = errno;
   unsigned char byte = static_cast<unsigned char>(sig);
   [[maybe_unused]] ssize_t n = write(handlerPipe, &byte, 1);
+  signalRelayed = 1;
   errno = saved;
 }
 
@@ -101,6 +103,8 @@ struct TtyTerminal::State {
   int columns = 80;
   int rows = 24;
   bool noticeShown = false;
+  std::int64_t lastLook = 0;  // when the terminal was last found empty or read
+  char readBuffer[16384];
   struct sigaction oldRelayed[std::size(relayed)];
   struct sigaction oldFatal[std::size(fatal)];
 
@@ -161,6 +165,7 @@ void TtyTerminal::enter() {
   writeAll(s.output, enterSequence);
   s.entered = true;
   s.noticeShown = false;
+  s.lastLook = nowMs();
   readSize();
   s.renderer.invalidate();
 }
@@ -191,37 +196,65 @@ void TtyTerminal::present(const Screen& screen) {
   if (!bytes.empty()) writeAll(s.output, bytes);
 }
 
+// Keys come from the decoder's queue without a system call while it holds
+// any; only then is the terminal looked at. Whatever is waiting there is
+// read before the decoder may settle an ESC by its time, so a sequence
+// whose second half came while the editor was busy stays one key.
 std::optional<KeyText> TtyTerminal::readKey(bool wait) {
   State& s = *state_;
-  bool polled = false;
   for (;;) {
-    handleSignals();
-    if (auto key = s.decoder.next(nowMs())) {
-      // Keys typed while the notice hides the screen would edit unseen.
-      if (s.entered && !s.fits()) continue;
-      return key;
+    if (signalRelayed) handleSignals();
+    if (!s.decoder.hasKey()) {
+      look(wait ? s.decoder.timeoutMs(nowMs()) : 0);
+      if (signalRelayed) handleSignals();
     }
-    if (!wait && polled) return std::nullopt;
-    int timeout = wait ? s.decoder.timeoutMs(nowMs()) : 0;
-    pollfd fds[2] = {{s.input, POLLIN, 0}, {s.pipe[0], POLLIN, 0}};
-    int n = ::poll(fds, 2, timeout);
-    polled = true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "poll");
+    std::optional<KeyText> key = s.decoder.next(nowMs());
+    if (!key) {
+      if (!wait) return std::nullopt;
+      continue;
     }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      char buffer[4096];
-      ssize_t got = ::read(s.input, buffer, sizeof buffer);
+    // Keys typed while the notice hides the screen would edit unseen.
+    if (s.entered && !s.fits()) continue;
+    return key;
+  }
+}
+
+// One poll of the terminal and the signal pipe, up to `timeout` ms (-1:
+// until something comes), and a read of what the terminal holds. Bytes
+// that were already waiting may have come at any time since the last
+// look, so they are given that time: they belong to a sequence begun then.
+void TtyTerminal::look(int timeout) {
+  State& s = *state_;
+  pollfd fds[2] = {{s.input, POLLIN, 0}, {s.pipe[0], POLLIN, 0}};
+  int n = ::poll(fds, 2, timeout);
+  std::int64_t after = nowMs();
+  if (n < 0) {
+    if (errno == EINTR) return;
+    throw std::system_error(errno, std::generic_category(), "poll");
+  }
+  if (fds[1].revents & POLLIN) signalRelayed = 1;
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+    // Found at once: waiting since the last look; found while the poll
+    // slept: just come.
+    std::int64_t arrived = timeout == 0 ? s.lastLook : after;
+    for (;;) {
+      ssize_t got = (fds[0].revents & POLLNVAL) ? 0 : ::read(s.input, s.readBuffer, sizeof s.readBuffer);
       if (got > 0) {
-        s.decoder.feed(std::string_view(buffer, static_cast<std::size_t>(got)), nowMs());
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        // The terminal is gone: as after a hang-up.
+        s.decoder.feed(std::string_view(s.readBuffer, static_cast<std::size_t>(got)), arrived);
+        if (static_cast<std::size_t>(got) < sizeof s.readBuffer) break;
+        pollfd more{s.input, POLLIN, 0};  // a full read: the rest too, without blocking
+        if (::poll(&more, 1, 0) <= 0) break;
+      } else if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+        break;
+      } else {
+        // The terminal is gone (end of file, EIO after a hang-up, a closed
+        // descriptor): as after a hang-up, never a loop on a dead terminal.
         leave();
         throw Interrupted{SIGHUP, 128 + SIGHUP};
       }
     }
   }
+  s.lastLook = after;
 }
 
 // Acts on the signals the handlers relayed since the last look.
@@ -229,6 +262,7 @@ void TtyTerminal::handleSignals() {
   State& s = *state_;
   unsigned char signals[64];
   for (;;) {
+    signalRelayed = 0;
     ssize_t n = ::read(s.pipe[0], signals, sizeof signals);
     if (n <= 0) return;
     for (ssize_t i = 0; i < n; ++i) {

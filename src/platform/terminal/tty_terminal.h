@@ -27,6 +27,7 @@ class TtyTerminal : public Terminal {
   std::optional<KeyText> readKey(bool wait) override;
 
  private:
+  void look(int timeout);
   void handleSignals();
   void suspend();
   void readSize();
