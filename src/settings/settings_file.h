@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -38,6 +39,19 @@ bool loadSettings(SettingsStore& store, std::string_view homeDirectory, Settings
                   TerminalEncoding encoding = TerminalEncoding::Utf8);
 // Reads the bytes of a settings file into the store; throws FatalError.
 void readSettings(std::string_view bytes, SettingsStore& store);
+
+// Where one item stands in a file's bytes, for reports that name its line:
+// from its first byte (a quoted text's opening quote) to the byte after its
+// value (the closing quote, when there is one).
+struct ItemSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool quoted = false;
+  bool closed = false;  // a quoted text whose closing quote was found
+};
+// readSettings, noting in `spans` (when not null) where each item stood, in
+// reading order; after a throw it holds the items read before the fault.
+void readSettings(std::string_view bytes, SettingsStore& store, std::vector<ItemSpan>* spans);
 
 // Fills MainItemInts from MainItems and gives the 275 lines of the file.
 std::string writeSettings(SettingsStore& store);
