@@ -196,6 +196,12 @@ std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory, Te
   return std::nullopt;
 }
 
+std::optional<std::string> findSettingsFile(std::string_view homeDirectory, TerminalEncoding encoding) {
+  for (std::string_view name : {userSettingsName, defaultSettingsName})
+    if (auto found = findFile(hostPathIn(homeDirectory, name, encoding))) return found;
+  return std::nullopt;
+}
+
 bool loadSettings(SettingsStore& store, std::string_view homeDirectory, TerminalEncoding encoding) {
   SettingsOrigin origin;
   return loadSettings(store, homeDirectory, origin, encoding);

@@ -21,6 +21,10 @@ inline constexpr std::string_view defaultSettingsName = "KX73.DTF";
 std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory,
                                               TerminalEncoding encoding = TerminalEncoding::Utf8);
 
+// The host path of the file to read, in the spelling found, or none.
+std::optional<std::string> findSettingsFile(std::string_view homeDirectory,
+                                            TerminalEncoding encoding = TerminalEncoding::Utf8);
+
 // Where the loaded settings came from, kept for the save: KX73SP.DTF as it
 // was found (or the name a new one gets) and what it was when the settings
 // were read, and KX73.DTF. Host paths.
