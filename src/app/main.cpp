@@ -35,8 +35,14 @@ int main(int argc, char** argv) {
     const kx73::EditorSetup setup{
         kx73::getHomeDirectory(),
         kx73::terminalEncodingFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))};
-    kx73::TtyTerminal terminal;
-    return kx73::runEditor(terminal, setup).status;
+    kx73::EditorOutcome outcome;
+    {
+      kx73::TtyTerminal terminal(setup.encoding);
+      outcome = kx73::runEditor(terminal, setup);
+    }
+    // Ended by a signal: by that signal, so that a calling shell sees it.
+    if (outcome.signal != 0) kx73::endBySignal(outcome.signal);
+    return outcome.status;
   } catch (const std::exception& error) {
     // The terminal is already given back; nothing was saved.
     std::fprintf(stderr, "kx73cfg: %s\n", error.what());
