@@ -20,19 +20,27 @@ constexpr char endOfFile = '\x1a';
 // bytes had to be dropped; it lives until the next item is read.
 class ItemReader {
  public:
-  explicit ItemReader(std::string_view bytes) : data_(bytes.substr(0, bytes.find(endOfFile))) {}
+  ItemReader(std::string_view bytes, std::vector<ItemSpan>* spans)
+      : data_(bytes.substr(0, bytes.find(endOfFile))), spans_(spans) {}
 
   // A text item, quoted or not.
   std::string_view text() {
     beginItem();
-    return data_[pos_] == '"' ? quoted() : unquotedText();
+    const std::size_t begin = pos_;
+    const bool isQuoted = data_[pos_] == '"';
+    std::string_view value = isQuoted ? quoted() : unquotedText();
+    note(begin, isQuoted);
+    return value;
   }
 
   // An integer item: like an unquoted text, but a blank ends it too.
   std::int16_t integer() {
     beginItem();
     while (pos_ < data_.size() && (data_[pos_] == '\t' || data_[pos_] == ' ')) ++pos_;
-    return toInt16(parseNumber(unquoted(true)));
+    const std::size_t begin = pos_;
+    const std::int16_t value = toInt16(parseNumber(unquoted(true)));
+    note(begin, false);
+    return value;
   }
 
  private:
@@ -44,6 +52,12 @@ class ItemReader {
     if (trimmed.size() == value.size()) return value;
     scratch_ = std::move(trimmed);
     return scratch_;
+  }
+
+  // Where the item just read stands, when the caller asked.
+  void note(std::size_t begin, bool isQuoted) {
+    if (spans_ != nullptr)
+      spans_->push_back({begin, valueEnd_, isQuoted, isQuoted && valueEnd_ < data_.size()});
   }
 
   // Skips the blanks before an item; there must be an item after them.
@@ -74,7 +88,7 @@ class ItemReader {
     ++pos_;
     std::size_t close = std::min(data_.find('"', pos_), data_.size());
     std::string_view value = withoutNuls(data_.substr(pos_, close - pos_));
-    pos_ = close;
+    pos_ = valueEnd_ = close;
     if (pos_ < data_.size()) {
       ++pos_;
       skipBlanks();
@@ -92,7 +106,7 @@ class ItemReader {
       ++end;
     }
     std::string_view value = withoutNuls(data_.substr(pos_, end - pos_));
-    pos_ = end;
+    pos_ = valueEnd_ = end;
     if (blankEnds && pos_ < data_.size() && data_[pos_] == ' ') skipBlanks();
     consumeSeparator();
     return value;
@@ -109,12 +123,14 @@ class ItemReader {
 
   std::string_view data_;
   std::size_t pos_ = 0;
+  std::size_t valueEnd_ = 0;
   Text scratch_;
+  std::vector<ItemSpan>* spans_;
 };
 
 // Reads every item into a store made from the file's counts.
-SettingsStore readItems(std::string_view bytes) {
-  ItemReader in(bytes);
+SettingsStore readItems(std::string_view bytes, std::vector<ItemSpan>* spans) {
+  ItemReader in(bytes, spans);
   Text header(in.text());
   const std::int16_t mainCount = in.integer();
   const std::int16_t envCount = in.integer();
@@ -175,24 +191,46 @@ bool isNameItem(int k) { return k == 11 || k == 12; }
 }  // namespace
 
 std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory, TerminalEncoding encoding) {
-  for (std::string_view name : {userSettingsName, defaultSettingsName}) {
-    std::string path = std::string(homeDirectory) + std::string(name);
-    if (fileExists(path, encoding)) return path;
-  }
+  for (std::string_view name : {userSettingsName, defaultSettingsName})
+    if (fileExists(hostPathIn(homeDirectory, name, encoding))) return std::string(homeDirectory) + std::string(name);
+  return std::nullopt;
+}
+
+std::optional<std::string> findSettingsFile(std::string_view homeDirectory, TerminalEncoding encoding) {
+  for (std::string_view name : {userSettingsName, defaultSettingsName})
+    if (auto found = findFile(hostPathIn(homeDirectory, name, encoding))) return found;
   return std::nullopt;
 }
 
 bool loadSettings(SettingsStore& store, std::string_view homeDirectory, TerminalEncoding encoding) {
-  auto path = chooseSettingsFile(homeDirectory, encoding);
-  if (!path) return false;
-  readSettings(readWholeFile(*path, encoding), store);
+  SettingsOrigin origin;
+  return loadSettings(store, homeDirectory, origin, encoding);
+}
+
+bool loadSettings(SettingsStore& store, std::string_view homeDirectory, SettingsOrigin& origin,
+                  TerminalEncoding encoding) {
+  origin.userFile = hostPathIn(homeDirectory, userSettingsName, encoding);
+  origin.defaultFile = hostPathIn(homeDirectory, defaultSettingsName, encoding);
+  if (auto user = findFile(origin.userFile)) {
+    origin.userFile = *user;
+    readSettings(readWholeFile(*user, &origin.userFileAtLoad), store);
+    return true;
+  }
+  // Starting from the defaults: what stands under the user file's name now
+  // (nothing, as a rule) is what the save expects to find there.
+  origin.userFileAtLoad = stampOf(origin.userFile);
+  auto defaults = findFile(origin.defaultFile);
+  if (!defaults) return false;
+  readSettings(readWholeFile(*defaults), store);
   return true;
 }
 
 // Read into a fresh store, so that a file that fails half-way leaves the
 // caller's store as it was; what the file does not hold is kept.
-void readSettings(std::string_view bytes, SettingsStore& store) {
-  SettingsStore loaded = readItems(bytes);
+void readSettings(std::string_view bytes, SettingsStore& store) { readSettings(bytes, store, nullptr); }
+
+void readSettings(std::string_view bytes, SettingsStore& store, std::vector<ItemSpan>* spans) {
+  SettingsStore loaded = readItems(bytes, spans);
   loaded.MatchFormatNames = std::move(store.MatchFormatNames);
   loaded.currentPage = store.currentPage;
   store = std::move(loaded);
@@ -263,10 +301,11 @@ std::string writeSettings(SettingsStore& store) {
 }
 
 std::string saveSettings(SettingsStore& store, std::string_view homeDirectory, TerminalEncoding encoding) {
-  std::string home(homeDirectory);
-  const std::string path = home + std::string(userSettingsName);
-  saveFileAtomically(path, writeSettings(store), home + std::string(defaultSettingsName), encoding);
-  return findFile(path, encoding).value_or(hostPath(path, encoding));
+  SaveOptions options;
+  options.keepIntact = hostPathIn(homeDirectory, defaultSettingsName, encoding);
+  const std::string path = hostPathIn(homeDirectory, userSettingsName, encoding);
+  saveFileAtomically(path, writeSettings(store), options);
+  return findFile(path).value_or(path);
 }
 
 }  // namespace kx73

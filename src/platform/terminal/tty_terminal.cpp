@@ -234,7 +234,7 @@ void TtyTerminal::present(const Screen& screen) {
   s.last = screen;
   if (!s.entered) return;
   if (!s.fits()) {
-    if (!s.noticeShown) writeAll(s.renderer.tooSmallNotice(), -1);
+    if (!s.noticeShown) writeAll(s.renderer.tooSmallNotice(s.columns, s.rows), -1);
     s.noticeShown = true;
     return;
   }
