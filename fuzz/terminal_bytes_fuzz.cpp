@@ -1,10 +1,13 @@
 // Untrusted bytes at the terminal's edge. The input's first byte picks the
-// mode (bit 0: Shift-JIS terminal) and how the rest is cut into reads; the
+// mode (bit 0: Shift-JIS terminal; bit 5: a UTF-8 terminal that draws
+// ambiguous-width characters wide) and how the rest is cut into reads; the
 // rest is fed to the key decoder as terminal input and printed onto a
-// Screen as stored text, which the renderer then sends.
+// Screen as stored text, which the renderer then sends; then the same bytes
+// drive changes to the screen for a second frame.
 // Checks: every key is a key text the pages know the form of; the decoder
 // settles everything once quiet; the renderer sends no control byte but ESC,
-// every ESC starts a CSI, and no C1 control goes out in UTF-8 form.
+// every ESC starts a CSI, and no C1 control goes out in UTF-8 form; replayed
+// into a terminal, each frame leaves exactly its screen.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +20,8 @@
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
 #include "platform/text.h"
+#include "support/random_screen.h"
+#include "support/terminal_model.h"
 
 namespace {
 
@@ -67,11 +72,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (auto key = decoder.next(now)) KX73_CHECK(wellFormedKey(*key));
   KX73_CHECK(decoder.timeoutMs(now) == -1);
 
+  using kx73::test::TerminalKind;
+  const TerminalKind kind = shiftJis ? TerminalKind::ShiftJis
+                            : (data[0] & 0x20) ? TerminalKind::Utf8Wide
+                                               : TerminalKind::Utf8Narrow;
+  kx73::test::TerminalModel terminal(kind);
   kx73::Screen screen;
   kx73::Renderer renderer(shiftJis);
-  checkSent(renderer.frame(screen), shiftJis);
+  auto show = [&] {
+    std::string bytes = renderer.frame(screen);
+    checkSent(bytes, shiftJis);
+    for (std::size_t at = 0; at < bytes.size(); at += 4 * cut) terminal.feed(std::string_view(bytes).substr(at, 4 * cut));
+    std::string wrong = terminal.differences(screen);
+    if (!wrong.empty()) std::fprintf(stderr, "%s", wrong.c_str());
+    KX73_CHECK(wrong.empty());
+  };
+  show();
   screen.placeCursor(1, 1 + data[0] % 80);
   screen.print(input);
-  checkSent(renderer.frame(screen), shiftJis);
+  show();
+  std::size_t pos = 0;
+  kx73::test::changeScreen(
+      screen, [&] { return pos < input.size() ? static_cast<unsigned char>(input[pos++]) : 0; },
+      static_cast<int>(input.size() / 2));
+  show();
   return 0;
 }

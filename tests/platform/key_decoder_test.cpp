@@ -69,6 +69,7 @@ const KeyText f1 = keys::extended(59);
 const KeyText f5 = keys::extended(63);
 const KeyText f10 = keys::extended(68);
 const KeyText f12 = keys::extended(134);
+KeyText code(int c) { return keys::extended(static_cast<unsigned char>(c)); }
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, DecodeTest,
@@ -82,12 +83,59 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    {keys::home, keys::end, keys::home, keys::end, keys::home, keys::end, keys::home, keys::end}},
         DecodeCase{"Insert", {{0, "\x1b[2~"}}, 0, {keys::insert}},
-        DecodeCase{"FunctionKeys", {{0, "\x1bOP\x1b[15~\x1b[21~\x1b[24~\x1b[[A\x1b[1;2P"}}, 0, {f1, f5, f10, f12, f1, f1}},
-        DecodeCase{"ModifierParameters", {{0, "\x1b[5;5~\x1b[1;5A\x1b[3;2~\x1b[6;3~"}}, 0,
-                   {keys::pageUp, keys::up, keys::del, keys::pageDown}},
+        DecodeCase{"FunctionKeys", {{0, "\x1bOP\x1b[15~\x1b[21~\x1b[24~\x1b[[A\x1b[1;2P"}}, 0, {f1, f5, f10, f12, f1, code(84)}},
+        DecodeCase{"ModifierParameters", {{0, "\x1b[5;5~\x1b[1;5A\x1b[3;2~\x1b[6;3~"}}, 0, {code(132), code(141), code(161)}},
         DecodeCase{"UnknownAndUnaskedDropped", {{0, "\x1b[I\x1b[O\x1b[<0;10;5M\x1b[?1;2c\x1b[99~\x1b[Za"}}, 0, {"a"}},
         DecodeCase{"SplitAcrossReads", {{0, "\x1b["}, {3, "5"}, {6, "~"}}, 6, {keys::pageUp}},
         DecodeCase{"KeypadApplicationMode", {{0, "\x1bOp\x1bOy\x1bOM\x1bOk"}}, 0, {"0", "9", keys::enter, "+"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Modified keys give their own codes or nothing, never the plain key.
+INSTANTIATE_TEST_SUITE_P(
+    ModifiedKeys, DecodeTest,
+    ::testing::Values(
+        DecodeCase{"CtrlArrows", {{0, "\x1b[1;5D\x1b[1;5C\x1b[1;5A\x1b[1;5B"}}, 0, {code(115), code(116), code(141), code(145)}},
+        DecodeCase{"CtrlPageKeysHomeEnd", {{0, "\x1b[5;5~\x1b[6;5~\x1b[1;5H\x1b[1;5F\x1b[7;5~\x1b[4;5~"}}, 0,
+                   {code(132), code(118), code(119), code(117), code(119), code(117)}},
+        DecodeCase{"CtrlInsertDelete", {{0, "\x1b[2;5~\x1b[3;5~"}}, 0, {code(146), code(147)}},
+        DecodeCase{"AltEditingKeys", {{0, "\x1b[1;3A\x1b[1;3D\x1b[5;3~\x1b[6;3~\x1b[2;3~\x1b[3;3~\x1b[1;3H\x1b[1;3F"}}, 0,
+                   {code(152), code(155), code(153), code(161), code(162), code(163), code(151), code(159)}},
+        DecodeCase{"ShiftEditingKeysGiveNothing", {{0, "\x1b[1;2A\x1b[1;2D\x1b[5;2~\x1b[6;2~\x1b[2;2~\x1b[3;2~\x1b[1;2H\x1b[1;2Fz"}}, 0, {"z"}},
+        DecodeCase{"AltWinsOverCtrlOverShift", {{0, "\x1b[1;7D\x1b[1;6D\x1b[1;8D\x1b[6;6~\x1b[1;9D"}}, 0,
+                   {code(155), code(115), code(155), code(118), code(155)}},
+        DecodeCase{"ModifierOnlyParameterAndSs3Forms", {{0, "\x1b[5D\x1bO5C\x1bO1;3A\x1b[1;1A"}}, 0,
+                   {code(115), code(116), code(152), keys::up}},
+        DecodeCase{"FunctionKeysWithModifiers",
+                   {{0, "\x1b[1;5P\x1b[1;3Q\x1b[15;2~\x1b[21;5~\x1b[23;2~\x1b[24;5~\x1b[23;3~\x1bO2S\x1b[24;1~"}}, 0,
+                   {code(94), code(105), code(88), code(103), code(135), code(138), code(139), code(87), f12}},
+        DecodeCase{"RxvtShiftAndCtrlForms", {{0, "\x1b[a\x1b[d\x1bOa\x1bOd\x1b[5^\x1b[6^\x1b[7^\x1b[8^\x1b[3^\x1b[2$\x1b[5@"}}, 0,
+                   {code(141), code(115), code(132), code(118), code(119), code(117), code(147), code(132)}},
+        DecodeCase{"RxvtFunctionKeyForms", {{0, "\x1b[11^\x1b[24^\x1b[23$\x1b[24@\x1b[25~\x1b[29~\x1b[34~"}}, 0,
+                   {code(94), code(138), code(135), code(138), code(86), code(89), code(93)}},
+        DecodeCase{"RxvtAltIsAnEscInFront", {{0, "\x1b\x1b[A\x1b\x1b[5~\x1b\x1bOD\x1b\x1b[11~\x1b\x1b[[A\x1b\x1b[1;5C"}}, 0,
+                   {code(152), code(153), code(155), code(104), code(104), code(157)}},
+        DecodeCase{"UnknownFormsDroppedWhole",
+                   {{0, "\x1b[1;5Z\x1b[E\x1b[200;5~\x1b[1;2;3A\x1b[5;=~\x1b[2;5A\x1bO0A\x1bOZ\x1b[0~\x1b[201~\x1b[97;3u" "b"}}, 0, {"b"}},
+        DecodeCase{"OverlongSequenceDropped", {{0, "\x1b[" + std::string(40, '1') + "~c"}}, 0, {"c"}},
+        DecodeCase{"OverlongSequenceAcrossReadsDropped", {{0, "\x1b[" + std::string(40, '1')}, {5, "2;3~d"}}, 5, {"d"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ESC with another byte at once is Alt with that key.
+INSTANTIATE_TEST_SUITE_P(
+    AltKeys, DecodeTest,
+    ::testing::Values(
+        DecodeCase{"LettersEitherCase", {{0, "\x1b" "a\x1b" "A\x1bq\x1bM\x1bz"}}, 0, {code(30), code(30), code(16), code(50), code(44)}},
+        DecodeCase{"DigitsMinusEquals", {{0, "\x1b" "1\x1b" "9\x1b" "0\x1b-\x1b="}}, 0, {code(120), code(128), code(129), code(130), code(131)}},
+        DecodeCase{"Punctuation", {{0, "\x1b]\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/"}}, 0,
+                   {code(27), code(39), code(40), code(41), code(43), code(51), code(52), code(53)}},
+        DecodeCase{"BackspaceAndEnter", {{0, "\x1b\x7f\x1b\x08\x1b\r\x1b\n"}}, 0, {code(14), code(14), code(28), code(28)}},
+        DecodeCase{"CtrlAltLetterIsAltLetter", {{0, "\x1b\x01\x1b\x1a"}}, 0, {code(30), code(44)}},
+        DecodeCase{"WithoutACodeNothing", {{0, std::string("\x1b!\x1b \x1b\t\x1b~\x1b\x00x", 12)}}, 0, {"x"}},
+        DecodeCase{"BeyondAsciiDroppedWhole", {{0, "\x1bあ漢"}}, 0, {"\x8a\xbf"}},
+        DecodeCase{"BeyondAsciiShiftJis", {{0, "\x1b\x82\xa0\x1b\xb1" "d"}}, 0, {"d"}, true},
+        DecodeCase{"BracketAndOAloneAfterQuietTime", {{0, "\x1b["}, {30, "\x1bO"}}, 60, {code(26), code(24)}},
+        DecodeCase{"ByteWithinTheQuietTime", {{0, "\x1b"}, {20, "s"}}, 20, {code(31)}},
+        DecodeCase{"SequenceHalvesWithinTheQuietTime", {{0, "\x1b"}, {10, "[1;"}, {20, "5D"}}, 20, {code(115)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,14 +150,19 @@ INSTANTIATE_TEST_SUITE_P(
     Escape, DecodeTest,
     ::testing::Values(DecodeCase{"LoneEscWaitsItsQuietTime", {{0, "\x1b"}}, 24, {}},
                       DecodeCase{"LoneEscAfterQuietTime", {{0, "\x1b"}}, 25, {keys::esc}},
-                      DecodeCase{"EscThenPrintableAtOnce", {{0, "\x1bx"}}, 0, {keys::esc, "x"}},
-                      DecodeCase{"EscThenEnterAtOnce", {{0, "\x1b\r"}}, 0, {keys::esc, keys::enter}},
-                      DecodeCase{"TwoEscs", {{0, "\x1b\x1b"}}, 0, {keys::esc}},
+                      DecodeCase{"EscThenPrintableAtOnce", {{0, "\x1bx"}}, 0, {code(45)}},
+                      DecodeCase{"EscThenEnterAtOnce", {{0, "\x1b\r"}}, 0, {code(28)}},
+                      DecodeCase{"TwoEscsWaitForWhatFollows", {{0, "\x1b\x1b"}}, 0, {}},
                       DecodeCase{"TwoEscsAfterQuietTime", {{0, "\x1b\x1b"}}, 30, {keys::esc, keys::esc}},
-                      DecodeCase{"EscThenArrow", {{0, "\x1b\x1b[A"}}, 0, {keys::esc, keys::up}},
-                      DecodeCase{"UnfinishedCsiAfterQuietTime", {{0, "\x1b[5"}}, 25, {keys::esc, "[", "5"}},
-                      DecodeCase{"UnfinishedSs3AfterQuietTime", {{0, "\x1bO"}}, 25, {keys::esc, "O"}},
-                      DecodeCase{"EscThenLaterKey", {{0, "\x1b"}, {40, "q"}}, 40, {keys::esc, "q"}}),
+                      DecodeCase{"TwoEscsThenAByte", {{0, "\x1b\x1bx"}}, 0, {keys::esc, code(45)}},
+                      DecodeCase{"TwoEscsReadApart", {{0, "\x1b"}, {40, "\x1b"}}, 80, {keys::esc, keys::esc}},
+                      DecodeCase{"EscThenArrowIsAltArrow", {{0, "\x1b\x1b[A"}}, 0, {code(152)}},
+                      DecodeCase{"UnfinishedCsiAfterQuietTimeDroppedWhole", {{0, "\x1b[5"}, {30, "e"}}, 30, {"e"}},
+                      DecodeCase{"UnfinishedSs3AfterQuietTime", {{0, "\x1bO"}}, 25, {code(24)}},
+                      DecodeCase{"EscThenLaterKey", {{0, "\x1b"}, {40, "q"}}, 40, {keys::esc, "q"}},
+                      DecodeCase{"TimeCountsFromTheEsc", {{0, "\x1b["}, {20, "5"}, {30, "~"}}, 30, {"~"}},
+                      DecodeCase{"EscAfterABurst", {{0, "ab\x1b"}}, 25, {"a", "b", keys::esc}},
+                      DecodeCase{"EscAtTheEndOfAReadStartsItsOwnTime", {{0, "a"}, {20, "b\x1b"}, {40, "[6~"}}, 40, {"a", "b", keys::pageDown}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,9 +7,13 @@
 
 #include <cstdio>
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "support/random_screen.h"
 #include "support/screen_text.h"
+#include "support/terminal_model.h"
 
 namespace kx73 {
 namespace {
@@ -237,9 +241,43 @@ TEST(RendererNotice, TooSmallTerminalGetsTheRequestAndALaterFullFrame) {
   Renderer renderer;
   Screen screen;
   renderer.frame(screen);
-  std::string notice = renderer.tooSmallNotice();
+  std::string notice = renderer.tooSmallNotice(60, 20);
   EXPECT_NE(notice.find("端末を80桁×24行以上にしてください"), std::string::npos);
   EXPECT_EQ(renderer.frame(screen).rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u);
+}
+
+// The notice on a terminal of its own size: the long form wrapped to the
+// width while it fits the rows, else the short one; numbers never cut.
+struct NoticeCase {
+  int columns;
+  int rows;
+  std::vector<std::string> shown;  // every row, trailing blanks left out
+};
+
+TEST(RendererNotice, ReadableOnTheTerminalItIsShownOn) {
+  const NoticeCase cases[] = {
+      {80, 23, {"端末を80桁×24行以上にしてください", "現在は80桁×23行です", "Ctrl-Cで保存せずに終了します"}},
+      {200, 3, {"端末を80桁×24行以上にしてください", "現在は200桁×3行です", "Ctrl-Cで保存せずに終了します"}},
+      {20, 5, {"端末を80桁×24行以上", "にしてください", "現在は20桁×5行です", "Ctrl-Cで保存せずに終", "了します"}},
+      {33, 24, {"端末を80桁×24行以上にしてくださ", "い", "現在は33桁×24行です", "Ctrl-Cで保存せずに終了します"}},
+      {10, 5, {"80×24以上", "現在10×5", "Ctrl-Cで", "保存せずに", "終了"}},
+      {79, 2, {"80×24以上", "現在79×2"}},
+      // Below the smallest window it is made for: cut, never broken mid-character.
+      {7, 3, {"80×24", "以上", "現在7×"}},
+  };
+  for (test::TerminalKind kind : {test::TerminalKind::Utf8Narrow, test::TerminalKind::Utf8Wide,
+                                  test::TerminalKind::ShiftJis}) {
+    for (const NoticeCase& c : cases) {
+      Renderer renderer(kind == test::TerminalKind::ShiftJis);
+      test::TerminalModel terminal(kind, c.rows, c.columns);
+      terminal.feed(renderer.tooSmallNotice(c.columns, c.rows));
+      std::vector<std::string> shown;
+      for (int row = 1; row <= c.rows; ++row) shown.push_back(terminal.rowText(row));
+      while (!shown.empty() && shown.back().empty()) shown.pop_back();
+      EXPECT_EQ(shown, c.shown) << test::kindName(kind) << " " << c.columns << "x" << c.rows;
+      EXPECT_FALSE(terminal.cursorVisible());
+    }
+  }
 }
 
 TEST(RendererWidth, WideCodePoints) {
@@ -251,6 +289,115 @@ TEST(RendererWidth, WideCodePoints) {
                       {U'→', false}, {U'○', false}, {U'─', false}, {U'α', false}, {U'Я', false}, {U'①', false},
                       {U'ｱ', false}, {U'a', false}, {U'§', false}};
   for (const Row& r : rows) EXPECT_EQ(isWideCodePoint(r.cp), r.wide) << std::hex << static_cast<unsigned>(r.cp);
+}
+
+
+// Frames replayed into a terminal: whatever the terminal showed before and
+// whatever width it gives the characters that may be drawn narrow, each frame
+// leaves exactly its screen on it, and a frame of the changes ends where a
+// full frame of the same screen does.
+class RendererReplayTest : public ::testing::TestWithParam<test::TerminalKind> {};
+
+// Two terminals show the same: every cell of the first `rows` rows and the cursor.
+std::string stateDifference(const test::TerminalModel& a, const test::TerminalModel& b, int rows) {
+  for (int row = 1; row <= rows; ++row)
+    for (int column = 1; column <= Screen::columns; ++column)
+      if (a.cell(row, column) != b.cell(row, column))
+        return "row " + std::to_string(row) + " column " + std::to_string(column) + " differs";
+  if (a.cursorVisible() != b.cursorVisible()) return "cursor shown in one only";
+  if (a.cursorVisible() && (a.cursorRow() != b.cursorRow() || a.cursorColumn() != b.cursorColumn()))
+    return "cursor elsewhere";
+  return {};
+}
+
+TEST_P(RendererReplayTest, EveryFrameLeavesExactlyItsScreen) {
+  const test::TerminalKind kind = GetParam();
+  const bool shiftJis = kind == test::TerminalKind::ShiftJis;
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    std::mt19937 random(seed);
+    auto next = [&] { return static_cast<unsigned char>(random()); };
+    Renderer renderer(shiftJis);
+    test::TerminalModel terminal(kind);
+    Screen screen;
+    std::vector<Screen> kept;
+    for (int frame = 1; frame <= 8; ++frame) {
+      unsigned char what = next();
+      if (what < 12) screen.setSize(80, screen.rows() == 24 ? 25 : 24);  // the full frame after a new size
+      if (what >= 12 && what < 20) renderer.invalidate();                 // as after a repaint
+      // Now and then an older copy of the screen, whose rows carry old stamps.
+      if (what >= 20 && what < 30 && !kept.empty()) screen = kept[next() % kept.size()];
+      if (what >= 30 && what < 40) kept.push_back(screen);
+      // Mostly small changes, as between two keys; now and then a new page.
+      test::changeScreen(screen, next, what % 3 == 0 ? 60 : 1 + what % 6);
+      std::string bytes = renderer.frame(screen);
+      // The terminal may get the frame in several reads, cut anywhere.
+      for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t size = 1 + next() % 512;
+        terminal.feed(std::string_view(bytes).substr(at, size));
+        at += size;
+      }
+      std::string wrong = terminal.differences(screen);
+      ASSERT_EQ(wrong, "") << "seed " << seed << " frame " << frame << "\n"
+                           << terminal.text(screen.rows()) << visible(bytes);
+
+      Renderer fresh(shiftJis);
+      test::TerminalModel whole(kind);
+      whole.feed(fresh.frame(screen));
+      ASSERT_EQ(stateDifference(terminal, whole, screen.rows()), "") << "seed " << seed << " frame " << frame;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RendererReplayTest,
+                         ::testing::Values(test::TerminalKind::Utf8Narrow, test::TerminalKind::Utf8Wide,
+                                           test::TerminalKind::ShiftJis),
+                         [](const auto& info) { return std::string(test::kindName(info.param)); });
+
+// The model itself must see a frame that is wrong, or the test above proves nothing.
+TEST(RendererReplayModel, SeesAWrongCellAColourAndAMisplacedCursor) {
+  Screen screen;
+  screen.placeCursor(2, 5, true);
+  screen.setColour(3);
+  screen.print(cp932("→あ"));
+  Renderer renderer;
+  {
+    test::TerminalModel terminal(test::TerminalKind::Utf8Narrow);
+    terminal.feed(renderer.frame(screen));
+    EXPECT_EQ(terminal.differences(screen), "");
+    terminal.feed("\x1b[2;6Hx");  // over the blank half of the arrow
+    EXPECT_NE(terminal.differences(screen), "");
+  }
+  struct Wrong {
+    const char* name;
+    std::string bytes;
+  };
+  const Wrong wrongs[] = {
+      {"character", "\x1b[1;1Hy"},
+      {"colour", "\x1b[0;31;40m\x1b[1;1H "},
+      {"reverse", "\x1b[7m\x1b[1;1H "},
+      {"cursor", "\x1b[3;3H"},
+      {"cursorHidden", "\x1b[?25l"},
+      // Drawn straight, the arrow takes one cell in the narrow terminal and
+      // あ lands one cell early.
+      {"narrowWithoutBlanks", "\x1b[2;5H\x1b[0;36;40m→あ \x1b[2;5H"},
+  };
+  for (const Wrong& w : wrongs) {
+    renderer.invalidate();
+    test::TerminalModel terminal(test::TerminalKind::Utf8Narrow);
+    terminal.feed(renderer.frame(screen));
+    terminal.feed(w.bytes);
+    EXPECT_NE(terminal.differences(screen), "") << w.name;
+  }
+  // In the wide kinds the arrow takes two cells: one blank after it is a fault.
+  for (test::TerminalKind kind : {test::TerminalKind::Utf8Wide, test::TerminalKind::ShiftJis}) {
+    Renderer own(kind == test::TerminalKind::ShiftJis);
+    test::TerminalModel terminal(kind);
+    terminal.feed(own.frame(screen));
+    EXPECT_EQ(terminal.differences(screen), "") << test::kindName(kind);
+    EXPECT_EQ(terminal.cell(2, 5).width, 2) << test::kindName(kind);
+    EXPECT_EQ(terminal.cell(2, 5).character, U'→') << test::kindName(kind);
+    EXPECT_EQ(terminal.cell(2, 7).character, U'あ') << test::kindName(kind);
+  }
 }
 
 }  // namespace

@@ -144,6 +144,7 @@ TEST_F(ProbeTest, KeysTypedDecodeToKeyTexts) {
       {{"Up", "Down", "Left", "Right"}, false, {"0048", "0050", "004b", "004d"}},
       {{"PPage", "NPage", "DC", "BSpace", "Enter"}, false, {"0049", "0051", "0053", "08", "0d"}},
       {{"Home", "End", "IC", "F1", "F5", "F12"}, false, {"0047", "004f", "0052", "003b", "003f", "0086"}},
+      {{"S-Up", "C-Left", "M-a", "F11", "M-Up", "C-NPage", "M-1"}, false, {"0073", "001e", "0085", "0098", "0076", "0078"}},
       {{"Escape"}, false, {"1b"}},
       {{"あア漢ｱ〜"}, true, {"82a0", "8341", "8abf", "b1", "8160"}},
       {{"7 z"}, true, {"37", "20", "7a"}},

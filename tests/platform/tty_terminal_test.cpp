@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include "platform/keys.h"
 
@@ -67,7 +68,7 @@ class PtyTest : public ::testing::Test {
 };
 
 TEST_F(PtyTest, EnterTakesRawModeAndLeaveGivesEverythingBack) {
-  TtyTerminal terminal(slave_, slave_);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
   terminal.enter();
   struct termios raw {};
   tcgetattr(slave_, &raw);
@@ -90,14 +91,14 @@ TEST_F(PtyTest, EnterTakesRawModeAndLeaveGivesEverythingBack) {
 
 TEST_F(PtyTest, DestructorGivesTheTerminalBack) {
   {
-    TtyTerminal terminal(slave_, slave_);
+    TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
     terminal.enter();
   }
   EXPECT_TRUE(restored());
 }
 
 TEST_F(PtyTest, PresentWritesOnlyChanges) {
-  TtyTerminal terminal(slave_, slave_);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
   Screen screen;
   terminal.present(screen);  // not entered: nothing
   terminal.enter();
@@ -132,7 +133,7 @@ TEST_F(PtyTest, ReadsKeysTyped) {
                              {"Enter", "\r", keys::enter},
                              {"Kanji", "漢", "\x8a\xbf"},
                              {"Digit", "5", "5"}};
-  TtyTerminal terminal(slave_, slave_);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
   terminal.enter();
   for (const TypedCase& c : cases) {
     type(c.bytes);
@@ -143,12 +144,51 @@ TEST_F(PtyTest, ReadsKeysTyped) {
 }
 
 TEST_F(PtyTest, LoneEscArrivesAfterItsQuietTime) {
-  TtyTerminal terminal(slave_, slave_);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
   terminal.enter();
   type("\x1b");
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(terminal.readKey(true), keys::esc);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+  terminal.leave();
+}
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Two halves of one key typed apart, inside the ESC time: one key, whether
+// the reader waited for them or only came to look after both had come.
+struct HalvesCase {
+  const char* name;
+  std::string first, second;
+  KeyText key;
+};
+
+TEST_F(PtyTest, HalvesTypedApartAreOneKey) {
+  const HalvesCase cases[] = {{"AltA", "\x1b", "a", keys::extended(30)},
+                              {"PageDown", "\x1b[6", "~", keys::pageDown},
+                              {"CtrlLeft", "\x1b[1;", "5D", keys::extended(115)},
+                              {"Kanji", "\xe6\xbc", "\xa2", "\x8a\xbf"}};
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+  terminal.enter();
+  for (const HalvesCase& c : cases) {
+    // Waiting in the key wait while the second half comes.
+    type(c.first);
+    std::thread later([&] {
+      pause(10);
+      type(c.second);
+    });
+    EXPECT_EQ(terminal.readKey(true), c.key) << c.name;
+    later.join();
+    // The editor busy with a key before them: both halves are in by the
+    // time it looks again, long after the ESC time.
+    type("x" + c.first);
+    EXPECT_EQ(terminal.readKey(false), "x") << c.name;
+    pause(5);
+    type(c.second);
+    pause(60);
+    EXPECT_EQ(terminal.readKey(false), c.key) << c.name;
+    EXPECT_EQ(terminal.readKey(false), std::nullopt) << c.name;
+  }
   terminal.leave();
 }
 
@@ -160,7 +200,7 @@ struct SignalCase {
 TEST_F(PtyTest, InterruptingSignalsGiveTheTerminalBackAndThrow) {
   const SignalCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGQUIT, 131}};
   for (const SignalCase& c : cases) {
-    TtyTerminal terminal(slave_, slave_);
+    TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
     terminal.enter();
     raise(c.signal);
     try {
@@ -179,7 +219,7 @@ TEST_F(PtyTest, InterruptingSignalsGiveTheTerminalBackAndThrow) {
 }
 
 TEST_F(PtyTest, VanishedTerminalEndsTheWaitLikeAHangUp) {
-  TtyTerminal terminal(slave_, slave_);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
   terminal.enter();
   close(master_);
   master_ = -1;
@@ -193,7 +233,7 @@ TEST_F(PtyTest, VanishedTerminalEndsTheWaitLikeAHangUp) {
 }
 
 TEST_F(PtyTest, ResizeRepaintsAndASmallTerminalGetsANotice) {
-  TtyTerminal terminal(slave_, slave_);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
   terminal.enter();
   Screen screen;
   screen.print("page");

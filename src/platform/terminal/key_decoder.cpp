@@ -1,17 +1,19 @@
-// Key decoding. The buffer holds bytes not yet turned into keys; decoding
-// takes complete keys off its front and stops at a prefix that more bytes
-// could still extend (ESC, ESC [ 5, the first byte of a UTF-8 character),
-// unless that prefix has waited out its quiet time.
+// Key decoding. Feeding decodes at once every key that is complete and
+// keeps only an undecided prefix (ESC, ESC [ 5, the first byte of a UTF-8
+// character); that prefix is settled when more bytes come or when it has
+// waited out its quiet time.
 //
-// Sequences: CSI (ESC [) and SS3 (ESC O) cursor and editing keys, with or
-// without modifier parameters; the linux console's ESC [ [ A..E for F1..F5.
-// Keys the pages never read still decode to their extended codes; sequences
-// nobody asked for (focus, mouse, replies) are dropped whole.
+// Sequences: CSI (ESC [) and SS3 (ESC O) cursor, editing and function keys,
+// with the modifiers of the xterm form (ESC [ 1 ; 5 D, ESC [ 5 ; 5 ~) and of
+// the rxvt forms (ESC [ a, ESC O a, ESC [ 5 ^, ESC [ 5 $, ESC prefixed for
+// Alt); the linux console's ESC [ [ A..E for F1..F5. ESC before any other
+// byte is Alt with that key. Every modified key gives its own extended code
+// or nothing, never the plain key; sequences nobody asked for (focus, mouse,
+// replies) and sequences we do not know are dropped whole.
 #include "platform/terminal/key_decoder.h"
 
 #include <charconv>
 #include <cstdlib>
-#include <vector>
 
 #include "platform/encoding.h"
 #include "platform/keys.h"
@@ -21,69 +23,333 @@ namespace kx73 {
 
 namespace {
 
+using keys::Editing;
+using keys::Modifier;
+
 const std::string pasteEnd = "\x1b[201~";
 constexpr std::size_t longestSequence = 32;
 
 bool isControl(unsigned char b) { return b < 0x20 || b == 0x7f; }
 
-// F1..F10 are 59..68, F11 and F12 133 and 134.
-KeyText functionKey(int n) {
-  if (n >= 1 && n <= 10) return keys::extended(static_cast<unsigned char>(58 + n));
-  if (n == 11) return keys::extended(133);
-  if (n == 12) return keys::extended(134);
-  return {};
+// What the front of the bytes holds: `length` bytes make one key, or none
+// (an empty key: the bytes are dropped). A length of 0 means that more
+// bytes could still change what they are.
+struct Match {
+  std::size_t length = 0;
+  KeyText key;
+  bool pasteStart = false;
+  bool overlong = false;  // a sequence too long to keep: the rest goes too
+};
+
+const Match needMore{};
+
+// --- Typed characters ------------------------------------------------------
+
+// One CP932 character as the terminal sends it: passed on as it is, or
+// dropped when it is no character.
+Match matchShiftJis(std::string_view bytes, bool timedOut) {
+  auto b = static_cast<unsigned char>(bytes[0]);
+  if (b < 0x80 || (b >= 0xa1 && b <= 0xdf)) return {1, std::string(1, static_cast<char>(b))};
+  if (!isLeadByte(b)) return {1, {}};
+  if (bytes.size() < 2) return timedOut ? Match{1, {}} : needMore;
+  auto trail = static_cast<unsigned char>(bytes[1]);
+  bool trailByte = trail >= 0x40 && trail <= 0xfc && trail != 0x7f;
+  if (!trailByte) return {1, {}};
+  std::string_view pair = bytes.substr(0, 2);
+  if (cp932CodePoint(pair) == 0) return {2, {}};  // a pair that is no character goes whole
+  return {2, std::string(pair)};
 }
 
-// The cursor keys, Home, End and F1..F4 by the letter that ends their CSI or
-// SS3 sequence; empty for any other letter.
-KeyText letterKey(char c) {
+// One UTF-8 character, converted to CP932; dropped when it is malformed or
+// CP932 has no such character.
+Match matchUtf8(std::string_view bytes, bool timedOut) {
+  auto b = static_cast<unsigned char>(bytes[0]);
+  if (b < 0x80) return {1, std::string(1, static_cast<char>(b))};
+  std::size_t length = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
+  if (length == 0) return {1, {}};
+  char32_t cp = b & (0x7f >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if (k >= bytes.size()) return timedOut ? Match{1, {}} : needMore;
+    auto c = static_cast<unsigned char>(bytes[k]);
+    if ((c & 0xc0) != 0x80) return {1, {}};
+    cp = (cp << 6) | (c & 0x3f);
+  }
+  static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < smallest[length] || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) return {length, {}};
+  auto converted = codePointToCp932(cp);
+  if (!converted || converted->empty() || (converted->size() == 1 && isControl(static_cast<unsigned char>((*converted)[0])))) {
+    return {length, {}};
+  }
+  return {length, std::move(*converted)};
+}
+
+Match matchCharacter(std::string_view bytes, bool shiftJis, bool timedOut) {
+  return shiftJis ? matchShiftJis(bytes, timedOut) : matchUtf8(bytes, timedOut);
+}
+
+// --- Sequences ---------------------------------------------------------------
+
+// The modifiers a sequence carries: xterm's parameter is 1 + a bit set
+// (1 Shift, 2 Alt, 4 Ctrl, 8 Meta, which counts as Alt here).
+struct Held {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+
+  Modifier strongest() const { return keys::strongest(shift, ctrl, alt); }
+  bool any() const { return shift || ctrl || alt; }
+};
+
+bool heldFromParameter(int parameter, Held& held) {
+  if (parameter < 1) return false;
+  int bits = parameter - 1;
+  held.shift = held.shift || (bits & 1);
+  held.alt = held.alt || (bits & 2) || (bits & 8);
+  held.ctrl = held.ctrl || (bits & 4);
+  return true;
+}
+
+// A printable key under modifiers: itself, Alt's code, or nothing.
+KeyText characterKey(char c, const Held& held) {
+  if (held.alt) return keys::altKey(c);
+  if (held.any()) return {};
+  return std::string(1, c);
+}
+
+// The key of a letter that ends a CSI or SS3 sequence; empty for none.
+KeyText letterKey(char c, const Held& held) {
   switch (c) {
-    case 'A': return keys::up;
-    case 'B': return keys::down;
-    case 'C': return keys::right;
-    case 'D': return keys::left;
-    case 'H': return keys::home;
-    case 'F': return keys::end;
-    case 'P': return functionKey(1);
-    case 'Q': return functionKey(2);
-    case 'R': return functionKey(3);
-    case 'S': return functionKey(4);
+    case 'A': return keys::editingKey(Editing::Up, held.strongest());
+    case 'B': return keys::editingKey(Editing::Down, held.strongest());
+    case 'C': return keys::editingKey(Editing::Right, held.strongest());
+    case 'D': return keys::editingKey(Editing::Left, held.strongest());
+    case 'H': return keys::editingKey(Editing::Home, held.strongest());
+    case 'F': return keys::editingKey(Editing::End, held.strongest());
+    case 'P': return keys::functionKey(1, held.strongest());
+    case 'Q': return keys::functionKey(2, held.strongest());
+    case 'R': return keys::functionKey(3, held.strongest());
+    case 'S': return keys::functionKey(4, held.strongest());
     default: return {};
   }
 }
 
-// The key of a CSI sequence ending in `final` after numeric `params`; empty when none.
-KeyText csiKey(char final, const std::vector<int>& params) {
-  if (final != '~') return letterKey(final);
-  switch (params.empty() ? 0 : params[0]) {
-    case 1: case 7: return keys::home;
-    case 2: return keys::insert;
-    case 3: return keys::del;
-    case 4: case 8: return keys::end;
-    case 5: return keys::pageUp;
-    case 6: return keys::pageDown;
-    case 11: case 12: case 13: case 14: case 15: return functionKey(params[0] - 10);
-    case 17: case 18: case 19: case 20: case 21: return functionKey(params[0] - 11);
-    case 23: case 24: return functionKey(params[0] - 12);
+// rxvt's cursor keys by a lower-case final: Shift after CSI, Ctrl after SS3.
+KeyText rxvtArrow(char c, Held held) {
+  switch (c) {
+    case 'a': return keys::editingKey(Editing::Up, held.strongest());
+    case 'b': return keys::editingKey(Editing::Down, held.strongest());
+    case 'c': return keys::editingKey(Editing::Right, held.strongest());
+    case 'd': return keys::editingKey(Editing::Left, held.strongest());
     default: return {};
   }
 }
 
-// The key of ESC O `c`: cursor keys, F1..F4, and the keypad in application mode.
-KeyText ss3Key(char c) {
-  if (KeyText key = letterKey(c); !key.empty()) return key;
-  switch (c) {
-    case 'M': return keys::enter;
-    case 'j': return "*";
-    case 'k': return "+";
-    case 'm': return "-";
-    case 'n': return ".";
-    case 'o': return "/";
-    case 'X': return "=";
+// The key of ESC [ n ~ (or rxvt's ^ $ @ in place of ~) under modifiers.
+KeyText numberedKey(int n, Held held) {
+  Modifier m = held.strongest();
+  switch (n) {
+    case 1: case 7: return keys::editingKey(Editing::Home, m);
+    case 2: return keys::editingKey(Editing::Insert, m);
+    case 3: return keys::editingKey(Editing::Delete, m);
+    case 4: case 8: return keys::editingKey(Editing::End, m);
+    case 5: return keys::editingKey(Editing::PageUp, m);
+    case 6: return keys::editingKey(Editing::PageDown, m);
+    case 11: case 12: case 13: case 14: case 15: return keys::functionKey(n - 10, m);
+    case 17: case 18: case 19: case 20: case 21: return keys::functionKey(n - 11, m);
+    case 23: case 24: return keys::functionKey(n - 12, m);
     default: break;
   }
-  if (c >= 'p' && c <= 'y') return std::string(1, static_cast<char>('0' + (c - 'p')));
+  // The shifted F3..F10 of rxvt and the linux console (their F13..F20).
+  held.shift = true;
+  m = held.strongest();
+  switch (n) {
+    case 25: case 26: return keys::functionKey(n - 22, m);
+    case 28: case 29: return keys::functionKey(n - 23, m);
+    case 31: case 32: case 33: case 34: return keys::functionKey(n - 24, m);
+    default: return {};
+  }
+}
+
+// The keypad in application mode: ESC O and a letter for a typed character.
+char keypadCharacter(char c) {
+  switch (c) {
+    case 'M': return '\r';
+    case 'j': return '*';
+    case 'k': return '+';
+    case 'l': return ',';
+    case 'm': return '-';
+    case 'n': return '.';
+    case 'o': return '/';
+    case 'X': return '=';
+    default: break;
+  }
+  if (c >= 'p' && c <= 'y') return static_cast<char>('0' + (c - 'p'));
+  return 0;
+}
+
+// The numeric parameters of a sequence body ("1;5", "5", ""): an empty
+// one is 0, one that is no number -1; a sub-parameter after ':' is ignored.
+int parameters(std::string_view body, int* out, int most) {
+  int count = 0;
+  std::size_t start = 0;
+  while (count < most) {
+    std::size_t semi = body.find(';', start);
+    std::string_view part = body.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
+    part = part.substr(0, part.find(':'));
+    int value = 0;
+    if (!part.empty()) {
+      auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+      if (error != std::errc{} || end != part.data() + part.size()) value = -1;
+    }
+    out[count++] = value;
+    if (semi == std::string_view::npos) break;
+    start = semi + 1;
+  }
+  return count;
+}
+
+// Where the sequence whose body begins at `start` (just behind ESC [ or
+// ESC O) ends: `last` is the index of its final byte, 0 while more bytes
+// are needed, npos when it broke off (the bytes before `stop` are dropped).
+struct Extent {
+  std::size_t last = 0;
+  std::size_t stop = 0;
+  bool overlong = false;
+};
+
+Extent sequenceExtent(std::string_view bytes, std::size_t start, bool rxvtDollar) {
+  for (std::size_t i = start; i < bytes.size(); ++i) {
+    if (i >= longestSequence) return {std::string_view::npos, i, true};
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x40 && c <= 0x7e) return {i, i + 1};
+    // rxvt ends a shifted editing key with '$'; a private sequence uses it
+    // as an intermediate byte.
+    if (c == '$' && rxvtDollar && i > start) return {i, i + 1};
+    if (c < 0x20 || c > 0x3f) return {std::string_view::npos, i};  // no sequence byte: broken off
+  }
   return {};
+}
+
+// ESC [ ... : `held` already carries an Alt given by an ESC in front.
+Match matchCsi(std::string_view bytes, bool timedOut, Held held) {
+  // The linux console's F1..F5: ESC [ [ A..E.
+  if (bytes.size() >= 3 && bytes[2] == '[') {
+    if (bytes.size() < 4) return timedOut ? Match{3, {}} : needMore;
+    char c = bytes[3];
+    return {4, c >= 'A' && c <= 'E' ? keys::functionKey(c - 'A' + 1, held.strongest()) : KeyText{}};
+  }
+  bool privateForm = bytes.size() > 2 && bytes[2] >= 0x3c && bytes[2] <= 0x3f;
+  Extent extent = sequenceExtent(bytes, 2, !privateForm);
+  if (extent.last == std::string_view::npos) return {extent.stop, {}, false, extent.overlong};
+  if (extent.last == 0) {
+    if (!timedOut) return needMore;
+    // Never completed. ESC [ alone is Alt+[; anything longer goes whole.
+    if (bytes.size() == 2 && !held.any()) return {2, keys::altKey('[')};
+    return {bytes.size(), {}};
+  }
+  std::string_view body = bytes.substr(2, extent.last - 2);
+  char finalByte = bytes[extent.last];
+  Match whole{extent.last + 1, {}};
+  // Private forms (ESC [ ? ..., ESC [ < ...) are replies and mouse reports.
+  if (privateForm) return whole;
+  int params[3] = {0, 0, 0};
+  int count = parameters(body, params, 3);
+  if (finalByte == '~' && params[0] == 200 && count == 1) {
+    whole.pasteStart = true;
+    return whole;
+  }
+  switch (finalByte) {
+    case '~': case '^': case '$': case '@':
+      if (count > 2 || params[0] <= 0) return whole;
+      if (count == 2 && !heldFromParameter(params[1], held)) return whole;
+      if (finalByte == '^' || finalByte == '@') held.ctrl = true;
+      if (finalByte == '$' || finalByte == '@') held.shift = true;
+      whole.key = numberedKey(params[0], held);
+      return whole;
+    case 'a': case 'b': case 'c': case 'd':
+      if (!body.empty()) return whole;
+      held.shift = true;
+      whole.key = rxvtArrow(finalByte, held);
+      return whole;
+    default:
+      break;
+  }
+  // A letter final: no parameter, "1;m", or the modifier alone.
+  if (count > 2) return whole;
+  if (count == 2 && (params[0] > 1 || !heldFromParameter(params[1], held))) return whole;
+  if (count == 1 && params[0] < 0) return whole;
+  if (count == 1 && params[0] > 1) heldFromParameter(params[0], held);
+  whole.key = letterKey(finalByte, held);
+  return whole;
+}
+
+// ESC O ... : cursor keys, F1..F4 and the keypad, with the modifier as a
+// parameter in some terminals' forms (ESC O 5 A, ESC O 1 ; 2 P).
+Match matchSs3(std::string_view bytes, bool timedOut, Held held) {
+  if (bytes.size() < 3) {
+    if (!timedOut) return needMore;
+    return held.any() ? Match{2, {}} : Match{2, keys::altKey('O')};
+  }
+  Extent extent = sequenceExtent(bytes, 2, false);
+  if (extent.last == std::string_view::npos) return {extent.stop, {}, false, extent.overlong};
+  if (extent.last == 0) return timedOut ? Match{bytes.size(), {}} : needMore;
+  std::string_view body = bytes.substr(2, extent.last - 2);
+  char finalByte = bytes[extent.last];
+  Match whole{extent.last + 1, {}};
+  if (!body.empty()) {
+    int params[3] = {0, 0, 0};
+    int count = parameters(body, params, 3);
+    if (count > 2) return whole;
+    if (!heldFromParameter(params[count - 1], held)) return whole;
+    if (count == 2 && params[0] > 1) return whole;
+  }
+  if (finalByte >= 'a' && finalByte <= 'd') {
+    held.ctrl = true;
+    whole.key = rxvtArrow(finalByte, held);
+  } else if (char c = keypadCharacter(finalByte)) {
+    whole.key = characterKey(c, held);
+  } else {
+    whole.key = letterKey(finalByte, held);
+  }
+  return whole;
+}
+
+// ESC and what follows it.
+Match matchEscape(std::string_view bytes, bool timedOut, unsigned char erase, bool shiftJis) {
+  if (bytes.size() == 1) return timedOut ? Match{1, keys::esc} : needMore;
+  auto second = static_cast<unsigned char>(bytes[1]);
+  if (second == '[') return matchCsi(bytes, timedOut, {});
+  if (second == 'O') return matchSs3(bytes, timedOut, {});
+  if (second == 0x1b) {
+    // ESC ESC is ESC then ESC, so that a double press still saves; only a
+    // sequence behind the second ESC makes it rxvt's Alt with that key.
+    if (bytes.size() == 2) return timedOut ? Match{1, keys::esc} : needMore;
+    if (bytes[2] != '[' && bytes[2] != 'O') return {1, keys::esc};
+    Held alt;
+    alt.alt = true;
+    std::string_view inner = bytes.substr(1);
+    Match m = bytes[2] == '[' ? matchCsi(inner, timedOut, alt) : matchSs3(inner, timedOut, alt);
+    if (m.length == 0) return needMore;
+    if (m.pasteStart) return {1, keys::esc};  // no Alt form: the first ESC is a key of its own
+    m.length += 1;
+    return m;
+  }
+  if (second == '\r' || second == '\n') return {2, keys::altKey('\r')};
+  if (second == 0x7f || second == 0x08 || (second == erase && isControl(second) && second != 0)) {
+    return {2, keys::altKey('\x08')};
+  }
+  if (isControl(second)) {
+    // Ctrl+Alt with a letter: Alt wins, as on the PC keyboard.
+    if (second >= 0x01 && second <= 0x1a && second != 0x09) return {2, keys::altKey(static_cast<char>('a' + second - 1))};
+    if (second == 0x1c) return {2, keys::altKey('\\')};
+    if (second == 0x1d) return {2, keys::altKey(']')};
+    return {2, {}};
+  }
+  if (second < 0x80) return {2, keys::altKey(static_cast<char>(second))};
+  // Alt with a character beyond ASCII has no code: the whole character goes.
+  Match character = matchCharacter(bytes.substr(1), shiftJis, timedOut);
+  if (character.length == 0) return needMore;
+  return {1 + character.length, {}};
 }
 
 }  // namespace
@@ -100,15 +366,22 @@ int KeyDecoder::escDelayFrom(const char* value, int fallback) {
 }
 
 void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs) {
+  if (bytes.empty()) return;
   if (inPaste_ && nowMs - lastInput_ >= options_.pasteQuietMs) inPaste_ = false;
-  buffer_.append(bytes);
   lastInput_ = nowMs;
+  // A prefix whose time ran out before these bytes came is settled alone.
+  if (!buffer_.empty() && timedOut(nowMs)) decode(true);
+  std::size_t before = buffer_.size();
+  buffer_.append(bytes);
+  decode(false);
+  // The prefix left now starts in these bytes, or is the old one grown.
+  std::size_t consumed = before + bytes.size() - buffer_.size();
+  if (!buffer_.empty() && consumed >= before) pendingSince_ = nowMs;
 }
 
 std::optional<KeyText> KeyDecoder::next(std::int64_t nowMs) {
-  std::int64_t quiet = nowMs - lastInput_;
-  if (inPaste_ && quiet >= options_.pasteQuietMs) inPaste_ = false;
-  if (keys_.empty()) decode(quiet >= options_.escDelayMs);
+  if (inPaste_ && nowMs - lastInput_ >= options_.pasteQuietMs) inPaste_ = false;
+  if (keys_.empty() && !buffer_.empty() && timedOut(nowMs)) decode(true);
   if (keys_.empty()) return std::nullopt;
   KeyText key = std::move(keys_.front());
   keys_.pop_front();
@@ -118,7 +391,7 @@ std::optional<KeyText> KeyDecoder::next(std::int64_t nowMs) {
 int KeyDecoder::timeoutMs(std::int64_t nowMs) const {
   std::int64_t due;
   if (!buffer_.empty()) {
-    due = lastInput_ + options_.escDelayMs;
+    due = pendingSince_ + options_.escDelayMs;
   } else if (inPaste_) {
     due = lastInput_ + options_.pasteQuietMs;
   } else {
@@ -128,6 +401,7 @@ int KeyDecoder::timeoutMs(std::int64_t nowMs) const {
 }
 
 void KeyDecoder::emit(KeyText key) {
+  if (key.empty()) return;
   if (!inPaste_) {
     keys_.push_back(std::move(key));
   } else if (pasted_ < options_.pasteLimit) {
@@ -139,199 +413,70 @@ void KeyDecoder::emit(KeyText key) {
 // Decodes over a view of the buffer, then drops what was consumed at once.
 void KeyDecoder::decode(bool timedOut) {
   rest_ = buffer_;
-  decodeRest(timedOut);
+  while (!rest_.empty()) {
+    Step step = inPaste_ ? decodePasted(timedOut) : decodeKey(timedOut);
+    if (step == Step::NeedMore) break;
+  }
   buffer_.erase(0, buffer_.size() - rest_.size());
   rest_ = {};
 }
 
-void KeyDecoder::decodeRest(bool timedOut) {
-  while (!rest_.empty()) {
-    auto b = static_cast<unsigned char>(rest_[0]);
-    if (inPaste_) {
-      // Pasted text arrives as typed characters; line breaks and every other
-      // control byte are dropped, and only the end marker ends it.
-      if (b == 0x1b) {
-        if (rest_.compare(0, pasteEnd.size(), pasteEnd) == 0) {
-          consume(pasteEnd.size());
-          inPaste_ = false;
-          continue;
-        }
-        if (!timedOut && pasteEnd.compare(0, rest_.size(), rest_) == 0) return;
-        consume(1);
-        continue;
-      }
-      if (isControl(b)) {
-        consume(1);
-        continue;
-      }
-      if (decodeText(timedOut) == Step::NeedMore) return;
-      continue;
-    }
-    if (b == 0x1b) {
-      if (decodeEscape(timedOut) == Step::NeedMore) return;
-    } else if (b == '\r' || b == '\n') {
+KeyDecoder::Step KeyDecoder::decodeKey(bool timedOut) {
+  auto b = static_cast<unsigned char>(rest_[0]);
+  if (inLongSequence_) {
+    // Up to and with its final byte; any other byte ends it and is a key.
+    if (b >= 0x20 && b <= 0x7e) {
       consume(1);
-      emit(keys::enter);
-    } else if (b == 0x7f || b == 0x08 || (b == options_.erase && isControl(b) && b != 0)) {
-      consume(1);
-      emit(keys::backspace);
-    } else if (isControl(b)) {
-      consume(1);  // Tab and the other control keys mean nothing to the pages
-    } else if (decodeText(timedOut) == Step::NeedMore) {
-      return;
-    }
-  }
-}
-
-KeyDecoder::Step KeyDecoder::decodeEscape(bool timedOut) {
-  if (rest_.size() == 1) {
-    if (!timedOut) return Step::NeedMore;
-    consume(1);
-    emit(keys::esc);
-    return Step::Done;
-  }
-  char second = rest_[1];
-  if (second == '[') return decodeCsi(timedOut);
-  if (second == 'O') {
-    if (rest_.size() < 3) {
-      if (!timedOut) return Step::NeedMore;
-      consume(1);
-      emit(keys::esc);  // ESC, then O as typed
+      inLongSequence_ = b < 0x40;
       return Step::Done;
     }
-    KeyText key = ss3Key(rest_[2]);
-    consume(3);
-    if (!key.empty()) emit(std::move(key));
-    return Step::Done;
+    inLongSequence_ = false;
   }
-  // ESC before anything else is the ESC key; what follows is decoded on its own.
-  consume(1);
-  emit(keys::esc);
-  return Step::Done;
-}
-
-KeyDecoder::Step KeyDecoder::decodeCsi(bool timedOut) {
-  // The linux console's F1..F5: ESC [ [ A..E.
-  if (rest_.size() >= 3 && rest_[2] == '[') {
-    if (rest_.size() < 4) {
-      if (!timedOut) return Step::NeedMore;
-      consume(1);
-      emit(keys::esc);
-      return Step::Done;
-    }
-    char c = rest_[3];
-    consume(4);
-    if (c >= 'A' && c <= 'E') emit(functionKey(c - 'A' + 1));
-    return Step::Done;
+  Match m;
+  if (b == 0x1b) {
+    m = matchEscape(rest_, timedOut, options_.erase, options_.shiftJis);
+  } else if (b == '\r' || b == '\n') {
+    m = {1, keys::enter};
+  } else if (b == 0x7f || b == 0x08 || (b == options_.erase && isControl(b) && b != 0)) {
+    m = {1, keys::backspace};
+  } else if (isControl(b)) {
+    m = {1, {}};  // Tab and the other control keys mean nothing to the pages
+  } else {
+    m = matchCharacter(rest_, options_.shiftJis, timedOut);
   }
-  std::size_t i = 2;
-  while (i < rest_.size() && i < longestSequence) {
-    auto c = static_cast<unsigned char>(rest_[i]);
-    if (c >= 0x40 && c <= 0x7e) break;            // final byte
-    if (c < 0x20 || c > 0x3f) {                   // no CSI byte: a broken sequence
-      consume(i);
-      return Step::Done;
-    }
-    ++i;
-  }
-  if (i >= longestSequence) {
-    consume(i);
-    return Step::Done;
-  }
-  if (i == rest_.size()) {
-    if (!timedOut) return Step::NeedMore;
-    consume(1);  // never completed: ESC, then the rest as typed
-    emit(keys::esc);
-    return Step::Done;
-  }
-  const std::string body(rest_.substr(2, i - 2));
-  char final = rest_[i];
-  consume(i + 1);
-  // Private forms (ESC [ ? ..., ESC [ < ...) are replies and mouse reports.
-  if (!body.empty() && body[0] >= 0x3c) return Step::Done;
-  std::vector<int> params;
-  std::size_t start = 0;
-  while (start <= body.size()) {
-    std::size_t semi = body.find(';', start);
-    std::string_view part = std::string_view(body).substr(start, semi == std::string::npos ? body.size() - start : semi - start);
-    int value = 0;
-    auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (error != std::errc{} || end != part.data() + part.size()) value = part.empty() ? 0 : -1;
-    params.push_back(value);
-    if (semi == std::string::npos) break;
-    start = semi + 1;
-  }
-  if (final == '~' && !params.empty() && params[0] == 200) {
+  if (m.length == 0) return Step::NeedMore;
+  consume(m.length);
+  if (m.pasteStart) {
     inPaste_ = true;
     pasted_ = 0;
-    return Step::Done;
   }
-  KeyText key = csiKey(final, params);
-  if (!key.empty()) emit(std::move(key));
+  inLongSequence_ = m.overlong;
+  emit(std::move(m.key));
   return Step::Done;
 }
 
-KeyDecoder::Step KeyDecoder::decodeText(bool timedOut) {
+// Pasted text arrives as typed characters; line breaks and every other
+// control byte are dropped, and only the end marker ends it.
+KeyDecoder::Step KeyDecoder::decodePasted(bool timedOut) {
   auto b = static_cast<unsigned char>(rest_[0]);
-  if (b < 0x80) {
-    consume(1);
-    emit(std::string(1, static_cast<char>(b)));
-    return Step::Done;
-  }
-  if (options_.shiftJis) {
-    if (b >= 0xa1 && b <= 0xdf) {
-      consume(1);
-      emit(std::string(1, static_cast<char>(b)));
+  if (b == 0x1b) {
+    if (rest_.compare(0, pasteEnd.size(), pasteEnd) == 0) {
+      consume(pasteEnd.size());
+      inPaste_ = false;
       return Step::Done;
     }
-    if (!isLeadByte(b)) {
-      consume(1);
-      return Step::Done;
-    }
-    if (rest_.size() < 2) {
-      if (!timedOut) return Step::NeedMore;
-      consume(1);
-      return Step::Done;
-    }
-    std::string pair(rest_.substr(0, 2));
-    auto trail = static_cast<unsigned char>(pair[1]);
-    bool trailByte = trail >= 0x40 && trail <= 0xfc && trail != 0x7f;
-    if (trailByte && cp932CharToUtf8(pair)) {
-      consume(2);
-      emit(std::move(pair));
-    } else {
-      consume(trailByte ? 2 : 1);  // a pair that is no character goes whole
-    }
-    return Step::Done;
-  }
-  // UTF-8: one character, converted to CP932 or ignored.
-  std::size_t length = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
-  if (length == 0) {
+    if (!timedOut && pasteEnd.compare(0, rest_.size(), rest_) == 0) return Step::NeedMore;
     consume(1);
     return Step::Done;
   }
-  char32_t cp = b & (0x7f >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    if (k >= rest_.size()) {
-      if (!timedOut) return Step::NeedMore;
-      consume(1);
-      return Step::Done;
-    }
-    auto c = static_cast<unsigned char>(rest_[k]);
-    if ((c & 0xc0) != 0x80) {
-      consume(1);
-      return Step::Done;
-    }
-    cp = (cp << 6) | (c & 0x3f);
+  if (isControl(b)) {
+    consume(1);
+    return Step::Done;
   }
-  consume(length);
-  static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < smallest[length] || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) return Step::Done;
-  if (auto bytes = codePointToCp932(cp)) {
-    if (!bytes->empty() && !(bytes->size() == 1 && isControl(static_cast<unsigned char>((*bytes)[0])))) {
-      emit(std::move(*bytes));
-    }
-  }
+  Match m = matchCharacter(rest_, options_.shiftJis, timedOut);
+  if (m.length == 0) return Step::NeedMore;
+  consume(m.length);
+  emit(std::move(m.key));
   return Step::Done;
 }
 

@@ -1,7 +1,15 @@
 // Bytes from the terminal to key texts. Pure: the caller feeds what it read
 // with the time it read it, and asks for keys at a given time; nothing here
-// reads a clock or a file. A lone ESC becomes the ESC key only after
-// `escDelayMs` of quiet, because it may be the start of a sequence.
+// reads a clock or a file.
+//
+// ESC starts a sequence or an Alt key, so a prefix that more bytes could
+// still extend (ESC, ESC [ 5, the first byte of a UTF-8 character) waits
+// `escDelayMs`, counted from the time its first byte was read. Bytes fed
+// within that time belong to it; only a later byte, or a call of next()
+// after the time is up, settles it on its own (a lone ESC is then the ESC
+// key). So the caller must feed everything the terminal holds before it
+// asks for a key: bytes that were already waiting belong to the sequence,
+// however late the caller got round to reading them.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +35,14 @@ class KeyDecoder {
   KeyDecoder() : KeyDecoder(Options{}) {}
   explicit KeyDecoder(Options options);
 
-  // Bytes read at `nowMs` (any steady clock, in milliseconds).
+  // Bytes read at `nowMs` (any steady clock, in milliseconds; never going
+  // back). Bytes found waiting may be given the time of the previous read.
   void feed(std::string_view bytes, std::int64_t nowMs);
-  // The next key complete at `nowMs`, or nullopt.
+  // The next key complete at `nowMs`, or nullopt. The caller has fed all it
+  // could read by then.
   std::optional<KeyText> next(std::int64_t nowMs);
+  // A key is decoded and waiting: next() gives it whatever the time.
+  bool hasKey() const { return !keys_.empty(); }
   // Milliseconds from `nowMs` until an undecided prefix is settled by its
   // timeout; -1 when nothing waits on time.
   int timeoutMs(std::int64_t nowMs) const;
@@ -43,19 +55,20 @@ class KeyDecoder {
   enum class Step { Done, NeedMore };
   // Decodes from the front of the buffer; `timedOut` settles undecided prefixes.
   void decode(bool timedOut);
-  void decodeRest(bool timedOut);
-  Step decodeEscape(bool timedOut);
-  Step decodeCsi(bool timedOut);
-  Step decodeText(bool timedOut);
+  Step decodeKey(bool timedOut);
+  Step decodePasted(bool timedOut);
   void emit(KeyText key);
   void consume(std::size_t n) { rest_.remove_prefix(n); }
+  bool timedOut(std::int64_t nowMs) const { return nowMs - pendingSince_ >= options_.escDelayMs; }
 
   Options options_;
-  std::string buffer_;
+  std::string buffer_;     // an undecided prefix, between calls
   std::string_view rest_;  // the undecoded part of buffer_, while decoding
   std::deque<KeyText> keys_;
+  std::int64_t pendingSince_ = 0;  // when the first byte of buffer_ was read
   std::int64_t lastInput_ = 0;
   bool inPaste_ = false;
+  bool inLongSequence_ = false;  // dropping the rest of an overlong sequence
   std::size_t pasted_ = 0;
 };
 
