@@ -51,8 +51,8 @@ TEST(Cuts, OnCharacterBoundaries) {
       {"\x81" "A", 2, "\x81" "A", "\x81" "A"},      // lead byte and any byte: one character
   };
   for (const auto& r : rows) {
-    EXPECT_EQ(fittingPrefix(r.text, r.cells), r.prefix) << hex(r.text) << " " << r.cells;
-    EXPECT_EQ(fitCells(r.text, r.cells), r.shown) << hex(r.text) << " " << r.cells;
+    EXPECT_EQ(fittingPrefix(r.text, r.cells), r.prefix) << hexBytes(r.text) << " " << r.cells;
+    EXPECT_EQ(fitCells(r.text, r.cells), r.shown) << hexBytes(r.text) << " " << r.cells;
   }
 }
 
