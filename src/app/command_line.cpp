@@ -144,8 +144,7 @@ SettingsPlace findSettingsPlace(const std::optional<std::string>& argument, cons
     }
   }
   place.searchedDirectory = absoluteDirectory(hostPath(place.homeDirectory, encoding));
-  const auto chosen = chooseSettingsFile(place.homeDirectory, encoding);
-  const auto found = chosen ? findFile(*chosen, encoding) : std::nullopt;
+  const auto found = findSettingsFile(place.homeDirectory, encoding);
   if (!found) {
     place.problem = PlaceProblem::NoSettingsFile;
     return place;

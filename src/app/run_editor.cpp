@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/save_flow.h"
 #include "input/page_controller.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
@@ -48,7 +49,10 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
   console.setScreenSize(80, 24);
   console.clearScreen();
   console.setColour(7, 0);
-  if (!loadSettings(store, setup.homeDirectory, setup.encoding)) {
+  SavePlan plan;
+  plan.rescueDirectories = rescueDirectories(std::getenv("TMPDIR"), std::getenv("HOME"));
+  plan.encoding = setup.encoding;
+  if (!loadSettings(store, setup.homeDirectory, plan.origin, setup.encoding)) {
     // No settings file: end silently, but never leave the terminal taken.
     console.setScreenSize(80, 25);
     return {};
@@ -57,6 +61,7 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
     store.MatchFormatNames[i] = TextTables::MatchFormatNames[i - 1];
   }
   store.currentPage = firstPage;
+  noticeWhenUnsavable(console, plan);
   do {
     runPage(console, store, store.currentPage);
     if (store.currentPage == 0) store.currentPage = firstPage;
@@ -66,7 +71,7 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
   console.clearScreen();
   console.setColour(7);
   EditorOutcome outcome;
-  outcome.writtenFile = fullPath(saveSettings(store, setup.homeDirectory, setup.encoding));
+  outcome.writtenFile = fullPath(saveEdits(console, store, plan));
   console.setScreenSize(80, 25);
   return outcome;
 }

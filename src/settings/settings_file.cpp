@@ -191,17 +191,37 @@ bool isNameItem(int k) { return k == 11 || k == 12; }
 }  // namespace
 
 std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory, TerminalEncoding encoding) {
-  for (std::string_view name : {userSettingsName, defaultSettingsName}) {
-    std::string path = std::string(homeDirectory) + std::string(name);
-    if (fileExists(path, encoding)) return path;
-  }
+  for (std::string_view name : {userSettingsName, defaultSettingsName})
+    if (fileExists(hostPathIn(homeDirectory, name, encoding))) return std::string(homeDirectory) + std::string(name);
+  return std::nullopt;
+}
+
+std::optional<std::string> findSettingsFile(std::string_view homeDirectory, TerminalEncoding encoding) {
+  for (std::string_view name : {userSettingsName, defaultSettingsName})
+    if (auto found = findFile(hostPathIn(homeDirectory, name, encoding))) return found;
   return std::nullopt;
 }
 
 bool loadSettings(SettingsStore& store, std::string_view homeDirectory, TerminalEncoding encoding) {
-  auto path = chooseSettingsFile(homeDirectory, encoding);
-  if (!path) return false;
-  readSettings(readWholeFile(*path, encoding), store);
+  SettingsOrigin origin;
+  return loadSettings(store, homeDirectory, origin, encoding);
+}
+
+bool loadSettings(SettingsStore& store, std::string_view homeDirectory, SettingsOrigin& origin,
+                  TerminalEncoding encoding) {
+  origin.userFile = hostPathIn(homeDirectory, userSettingsName, encoding);
+  origin.defaultFile = hostPathIn(homeDirectory, defaultSettingsName, encoding);
+  if (auto user = findFile(origin.userFile)) {
+    origin.userFile = *user;
+    readSettings(readWholeFile(*user, &origin.userFileAtLoad), store);
+    return true;
+  }
+  // Starting from the defaults: what stands under the user file's name now
+  // (nothing, as a rule) is what the save expects to find there.
+  origin.userFileAtLoad = stampOf(origin.userFile);
+  auto defaults = findFile(origin.defaultFile);
+  if (!defaults) return false;
+  readSettings(readWholeFile(*defaults), store);
   return true;
 }
 
@@ -281,10 +301,11 @@ std::string writeSettings(SettingsStore& store) {
 }
 
 std::string saveSettings(SettingsStore& store, std::string_view homeDirectory, TerminalEncoding encoding) {
-  std::string home(homeDirectory);
-  const std::string path = home + std::string(userSettingsName);
-  saveFileAtomically(path, writeSettings(store), home + std::string(defaultSettingsName), encoding);
-  return findFile(path, encoding).value_or(hostPath(path, encoding));
+  SaveOptions options;
+  options.keepIntact = hostPathIn(homeDirectory, defaultSettingsName, encoding);
+  const std::string path = hostPathIn(homeDirectory, userSettingsName, encoding);
+  saveFileAtomically(path, writeSettings(store), options);
+  return findFile(path).value_or(path);
 }
 
 }  // namespace kx73

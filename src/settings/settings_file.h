@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/encoding.h"
+#include "platform/files.h"
 #include "settings/settings_store.h"
 
 namespace kx73 {
@@ -20,9 +21,25 @@ inline constexpr std::string_view defaultSettingsName = "KX73.DTF";
 std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory,
                                               TerminalEncoding encoding = TerminalEncoding::Utf8);
 
+// The host path of the file to read, in the spelling found, or none.
+std::optional<std::string> findSettingsFile(std::string_view homeDirectory,
+                                            TerminalEncoding encoding = TerminalEncoding::Utf8);
+
+// Where the loaded settings came from, kept for the save: KX73SP.DTF as it
+// was found (or the name a new one gets) and what it was when the settings
+// were read, and KX73.DTF. Host paths.
+struct SettingsOrigin {
+  std::string userFile;
+  FileStamp userFileAtLoad;
+  std::string defaultFile;
+};
+
 // Reads the chosen file into the store. False when neither file exists.
-// Throws FatalError (too little data, impossible counts, unreadable file).
+// Throws FatalError (too little data, impossible counts, unreadable file,
+// a file too large, a path too long).
 bool loadSettings(SettingsStore& store, std::string_view homeDirectory,
+                  TerminalEncoding encoding = TerminalEncoding::Utf8);
+bool loadSettings(SettingsStore& store, std::string_view homeDirectory, SettingsOrigin& origin,
                   TerminalEncoding encoding = TerminalEncoding::Utf8);
 // Reads the bytes of a settings file into the store; throws FatalError.
 void readSettings(std::string_view bytes, SettingsStore& store);

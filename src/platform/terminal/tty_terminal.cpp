@@ -186,7 +186,7 @@ void TtyTerminal::present(const Screen& screen) {
   s.last = screen;
   if (!s.entered) return;
   if (!s.fits()) {
-    if (!s.noticeShown) writeAll(s.output, s.renderer.tooSmallNotice());
+    if (!s.noticeShown) writeAll(s.output, s.renderer.tooSmallNotice(s.columns, s.rows));
     s.noticeShown = true;
     return;
   }
