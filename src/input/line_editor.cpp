@@ -69,6 +69,12 @@ Text editLine(Console& console, std::string_view text, int row, int column, int 
     } else if (key == keys::right) {
       c = std::min(charCount(t), c + 1);
       ends = false;
+    } else if (key == keys::home) {
+      c = 0;
+      ends = false;
+    } else if (key == keys::end) {
+      c = charCount(t);
+      ends = false;
     } else if (key == keys::up) {
       position = static_cast<std::int16_t>(position - 1);
     } else if (key == keys::down || key == keys::enter) {

@@ -4,10 +4,12 @@
 #include "screens/key_summary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "platform/keys.h"
+#include "settings/settings_file.h"
 
 namespace kx73 {
 namespace {
@@ -106,6 +108,12 @@ std::vector<Text> pathRows(std::string_view path, int rows) {
   return out;
 }
 
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
 }  // namespace
 
 void drawKeySummary(Screen& screen, int page, std::string_view settingsFile) {
@@ -131,6 +139,11 @@ void drawKeySummary(Screen& screen, int page, std::string_view settingsFile) {
   row = bottom - 5;
   printAt(screen, row++, textColumn, 7, "Settings file:");
   for (const Text& part : pathRows(settingsFile, 2)) printAt(screen, row++, textColumn + 1, 3, part);
+  // Started from the defaults: ESC does not write back to the file shown.
+  const std::size_t slash = settingsFile.find_last_of("/\\");
+  const std::string_view name = settingsFile.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  if (!sameNameIgnoringCase(name, userSettingsName))
+    printAt(screen, bottom - 2, textColumn + 1, 7, "ESC saves the settings as KX73SP.DTF beside it.");
   printAt(screen, bottom - 1, textColumn, 3, "Any key returns to the page.");
   screen.placeCursor(std::nullopt, std::nullopt, false);
 }
@@ -148,8 +161,10 @@ std::optional<KeyText> KeySummaryTerminal::readKey(bool wait) {
   for (;;) {
     std::optional<KeyText> key = terminal_.readKey(wait);
     const int page = currentPage_ ? currentPage_() : 0;
-    // Outside the pages (the fatal report's wait, say) F1 is a key like any.
-    if (!key || *key != f1 || shown_ == nullptr || page < firstPage || page > lastPage) return key;
+    // Outside the pages (before the file is loaded, the fatal report's wait)
+    // F1 is a key like any.
+    if (!key || *key != f1 || shown_ == nullptr || settingsFile_.empty() || page < firstPage || page > lastPage)
+      return key;
     Screen summary = *shown_;
     drawKeySummary(summary, page, settingsFile_);
     terminal_.present(summary);

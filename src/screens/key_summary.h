@@ -25,7 +25,8 @@ class KeySummaryTerminal : public Terminal {
   // `currentPage` tells the page on the screen when F1 arrives.
   KeySummaryTerminal(Terminal& terminal, std::function<int()> currentPage);
 
-  // The file named in the summary (CP932); none until it is known.
+  // The file named in the summary (CP932, its full path). Until it is set,
+  // before the pages and after them, F1 is passed on like any key.
   void setSettingsFile(Text path) { settingsFile_ = std::move(path); }
 
   void enter() override { terminal_.enter(); }

@@ -50,6 +50,7 @@ TEST(KeySummary, ShowsThePagesKeysNumberAndFile) {
     Screen screen = pageScreen();
     drawKeySummary(screen, r.page, "/home/user/arena/KX73SP.DTF");
     const std::string text = screenUtf8(screen);
+    EXPECT_EQ(text.find("KX73SP.DTF beside it"), std::string::npos);
     EXPECT_NE(text.find(r.title), std::string::npos) << text;
     for (const char* every : {"PgDn, PgUp", "save and quit", "Ctrl-C", "quit without saving", "F1",
                               "/home/user/arena/KX73SP.DTF", "Any key returns to the page."})
@@ -63,6 +64,17 @@ TEST(KeySummary, ShowsThePagesKeysNumberAndFile) {
     EXPECT_FALSE(screen.cursorVisible());
     EXPECT_EQ(screen.scrollCount(), 0);
   }
+}
+
+TEST(KeySummary, StartedFromTheDefaultsItSaysWhereEscWrites) {
+  for (const char* path : {"/data/KX73.DTF", "/data/kx73.dtf"}) {
+    Screen screen;
+    drawKeySummary(screen, 1, path);
+    EXPECT_NE(screenUtf8(screen).find("ESC saves the settings as KX73SP.DTF beside it."), std::string::npos) << path;
+  }
+  Screen screen;
+  drawKeySummary(screen, 1, "/data/kx73sp.dtf");
+  EXPECT_EQ(screenUtf8(screen).find("beside it"), std::string::npos);
 }
 
 TEST(KeySummary, ALongPathKeepsItsEndOnTwoRows) {
@@ -115,6 +127,10 @@ TEST_F(KeySummaryTerminalTest, F1ShowsTheSummaryAndTheNextKeyOnlyPutsThePageBack
 
 TEST_F(KeySummaryTerminalTest, OutsideThePagesF1IsAnOrdinaryKey) {
   terminal.present(screen);
+  // Before the file is known (a load that fails has no pages).
+  script.addKeys({f1});
+  EXPECT_EQ(terminal.readKey(true), f1);
+  terminal.setSettingsFile("/data/KX73SP.DTF");
   for (int outside : {0, -1, 40}) {
     page = outside;
     script.addKeys({f1});
@@ -127,6 +143,7 @@ TEST_F(KeySummaryTerminalTest, OutsideThePagesF1IsAnOrdinaryKey) {
 }
 
 TEST_F(KeySummaryTerminalTest, APollAnsweredByF1ReturnsNoKey) {
+  terminal.setSettingsFile("/data/KX73SP.DTF");
   terminal.present(screen);
   script.addKeys({f1, "x", "y"});
   EXPECT_EQ(terminal.readKey(false), std::nullopt);
