@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "catalogue/main_items.h"
+#include "catalogue/table_pages.h"
 #include "platform/fatal.h"
 #include "platform/text.h"
 
@@ -82,7 +84,7 @@ struct Layout {
   int pilotCount = 0;
 
   static constexpr int firstMain = 5;
-  static constexpr int firstEnv = firstMain + SettingsStore::mainItemsInFile;
+  static constexpr int firstEnv = firstMain + mainItemsInFile;
   int firstCom() const { return firstEnv + envCount; }
   int firstPilot() const { return firstCom() + comCount; }
   int total() const { return firstPilot() + pilotCount; }
@@ -92,7 +94,7 @@ struct Layout {
     if (i < firstMain) return Role::Count;
     if (i < firstEnv) {
       const int k = i - firstMain + 1;
-      return k == 11 || k == 12 ? Role::MainText : Role::MainNumber;
+      return mainItemRow(k)->quoted ? Role::MainText : Role::MainNumber;
     }
     if (i < firstCom()) return Role::Env;
     if (i < firstPilot()) return Role::Com;
@@ -262,8 +264,8 @@ std::optional<CheckFinding> findLoadFault(std::string_view bytes) {
       int high;
     };
     const Limit limits[] = {
-        {Message::MainCountOutOfRange, SettingsStore::mainItemsInFile, 32767},
-        {Message::EnvCountOutOfRange, SettingsStore::envEntriesOnPage, 32767},
+        {Message::MainCountOutOfRange, mainItemsInFile, 32767},
+        {Message::EnvCountOutOfRange, envEntriesOnPage, 32767},
         {Message::ComCountOutOfRange, 0, SettingsStore::comFieldCount},
         {Message::PilotCountOutOfRange, 0, SettingsStore::pilotFieldCount},
     };
@@ -311,7 +313,7 @@ CheckResult checkSettingsBytes(std::string_view bytes, const Messages& messages)
   const std::vector<int> inLine = linesOf(bytes, spans);
 
   const Layout read{store.envCount, countValue(bytes, spans[3]), countValue(bytes, spans[4])};
-  const Layout saved{std::max<int>(store.envCount, SettingsStore::envEntriesOnPage), SettingsStore::comFieldCount,
+  const Layout saved{std::max<int>(store.envCount, envEntriesOnPage), SettingsStore::comFieldCount,
                      SettingsStore::pilotFieldCount};
   // The item of the file that a written item comes from, -1 for one the file lacks.
   auto sourceOf = [&](int w) {
@@ -369,6 +371,25 @@ CheckResult checkSettingsBytes(std::string_view bytes, const Messages& messages)
     ++result.changedLines;
     addLineFinding(result.findings, l + 1, Message::LinesDropped);
   }
+
+  // Values a save keeps but the page's steps and entries never give: the
+  // first change brings them back into the range.
+  for (int k = 1; k <= mainItemsInFile; ++k) {
+    const MainItemRow* row = mainItemRow(k);
+    if (row == nullptr || row->quoted || row->change == ChangeRule::None || row->change == ChangeRule::Emblem) continue;
+    const int value = toInt16(parseNumber(store.MainItems[static_cast<std::size_t>(k)]));
+    if (value >= row->low && value <= row->high) continue;
+    const int i = Layout::firstMain + k - 1;
+    const int line = inLine[static_cast<std::size_t>(i)];
+    int item = 1;
+    while (i - item >= 0 && inLine[static_cast<std::size_t>(i - item)] == line) ++item;
+    result.findings.push_back({line + 1, line + 1, item, Message::OutOfRange,
+                               {std::to_string(value), std::to_string(row->low), std::to_string(row->high),
+                                std::to_string(k)},
+                               false});
+  }
+  std::stable_sort(result.findings.begin(), result.findings.end(),
+                   [](const CheckFinding& a, const CheckFinding& b) { return a.firstLine < b.firstLine; });
   return result;
 }
 

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
 
   kx73::EditorOutcome outcome;
   try {
-    kx73::TtyTerminal terminal;
+    kx73::TtyTerminal terminal(encoding);
     outcome = kx73::runEditor(terminal, {place.homeDirectory, encoding});
   } catch (const std::exception& error) {
     // The terminal is already given back; nothing was saved.
@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
   if (outcome.signal != 0) {
     say(stderr, outcome.signal == SIGINT ? messages.text(Message::QuitWithCtrlC)
                                          : messages.text(Message::EndedBySignal, {kx73::signalName(outcome.signal)}));
-    return outcome.status;
+    // By that signal, so that a calling shell sees it (and a loop stops).
+    kx73::endBySignal(outcome.signal);
   }
   if (outcome.status == 0 && !outcome.writtenFile.empty()) {
     say(stdout, messages.text(Message::Saved, {outcome.writtenFile}));

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/table_pages.h"
 #include "platform/keys.h"
 #include "settings/settings_file.h"
 
 namespace kx73 {
 namespace {
 
-constexpr int firstPage = 1;
-constexpr int lastPage = 39;
 constexpr int top = 3;
 constexpr int bottom = 22;
 constexpr int textColumn = 5;
@@ -59,9 +58,12 @@ constexpr KeyLine tablePage[] = {
 };
 
 std::string_view pageName(int page) {
-  if (page == 1) return "main settings";
-  if (page == 2) return "environment";
-  if (page <= 11) return "COM message sets";
+  if (page == firstPage) return "main settings";
+  switch (fieldKindOfPage(page)) {
+    case FieldKind::Env: return "environment";
+    case FieldKind::Com: return "COM message sets";
+    case FieldKind::Pilot: break;
+  }
   return "pilot message sets";
 }
 
