@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "catalogue/main_items.h"
+#include "catalogue/table_pages.h"
 #include "platform/fatal.h"
 #include "platform/text.h"
 
@@ -82,7 +84,7 @@ struct Layout {
   int pilotCount = 0;
 
   static constexpr int firstMain = 5;
-  static constexpr int firstEnv = firstMain + SettingsStore::mainItemsInFile;
+  static constexpr int firstEnv = firstMain + mainItemsInFile;
   int firstCom() const { return firstEnv + envCount; }
   int firstPilot() const { return firstCom() + comCount; }
   int total() const { return firstPilot() + pilotCount; }
@@ -92,7 +94,7 @@ struct Layout {
     if (i < firstMain) return Role::Count;
     if (i < firstEnv) {
       const int k = i - firstMain + 1;
-      return k == 11 || k == 12 ? Role::MainText : Role::MainNumber;
+      return mainItemRow(k)->quoted ? Role::MainText : Role::MainNumber;
     }
     if (i < firstCom()) return Role::Env;
     if (i < firstPilot()) return Role::Com;
@@ -262,8 +264,8 @@ std::optional<CheckFinding> findLoadFault(std::string_view bytes) {
       int high;
     };
     const Limit limits[] = {
-        {Message::MainCountOutOfRange, SettingsStore::mainItemsInFile, 32767},
-        {Message::EnvCountOutOfRange, SettingsStore::envEntriesOnPage, 32767},
+        {Message::MainCountOutOfRange, mainItemsInFile, 32767},
+        {Message::EnvCountOutOfRange, envEntriesOnPage, 32767},
         {Message::ComCountOutOfRange, 0, SettingsStore::comFieldCount},
         {Message::PilotCountOutOfRange, 0, SettingsStore::pilotFieldCount},
     };
@@ -311,7 +313,7 @@ CheckResult checkSettingsBytes(std::string_view bytes, const Messages& messages)
   const std::vector<int> inLine = linesOf(bytes, spans);
 
   const Layout read{store.envCount, countValue(bytes, spans[3]), countValue(bytes, spans[4])};
-  const Layout saved{std::max<int>(store.envCount, SettingsStore::envEntriesOnPage), SettingsStore::comFieldCount,
+  const Layout saved{std::max<int>(store.envCount, envEntriesOnPage), SettingsStore::comFieldCount,
                      SettingsStore::pilotFieldCount};
   // The item of the file that a written item comes from, -1 for one the file lacks.
   auto sourceOf = [&](int w) {

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "app/save_flow.h"
+#include "catalogue/table_pages.h"
 #include "input/page_controller.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
-#include "screens/text_tables.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
 
@@ -28,9 +28,6 @@ Text homeDirectoryFrom(const char* kx73) {
 Text getHomeDirectory() { return homeDirectoryFrom(std::getenv("KX73")); }
 
 namespace {
-
-constexpr int firstPage = 1;
-constexpr int lastPage = 39;
 
 // The full path, so that it says where the file is whatever the directory.
 // (std::filesystem would link the locale's converters into the program.)
@@ -56,9 +53,6 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
     // No settings file: end silently, but never leave the terminal taken.
     console.giveTerminalBack();
     return {};
-  }
-  for (std::size_t i = 1; i < store.MatchFormatNames.size(); ++i) {
-    store.MatchFormatNames[i] = TextTables::MatchFormatNames[i - 1];
   }
   store.currentPage = firstPage;
   noticeWhenUnsavable(console, plan);

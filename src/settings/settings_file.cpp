@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "catalogue/main_items.h"
+#include "catalogue/table_pages.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -138,18 +140,16 @@ SettingsStore readItems(std::string_view bytes, std::vector<ItemSpan>* spans) {
   const std::int16_t pilotCount = in.integer();
   // Counts the tables, the pages or the writer cannot take end the load
   // before anything is shown.
-  if (mainCount < SettingsStore::mainItemsInFile || envCount < SettingsStore::envEntriesOnPage || comCount < 0 ||
+  if (mainCount < mainItemsInFile || envCount < envEntriesOnPage || comCount < 0 ||
       comCount > SettingsStore::comFieldCount || pilotCount < 0 || pilotCount > SettingsStore::pilotFieldCount)
     fail(fatalText::subscriptOutOfRange);
 
   SettingsStore store(mainCount, envCount);
   store.MainItems[0] = std::move(header);
-  for (int k = 1; k <= SettingsStore::mainItemsInFile; ++k) store.MainItems[k] = in.text();
+  for (int k = 1; k <= mainItemsInFile; ++k) store.MainItems[k] = in.text();
   for (int k = 1; k <= envCount; ++k) store.EnvEntries[k] = in.text();
   for (int k = 1; k <= comCount; ++k) store.ComMessageFields.set(k, in.text());
   for (int k = 1; k <= pilotCount; ++k) store.PilotMessageFields.set(k, in.text());
-  store.comCount = SettingsStore::comFieldCount;
-  store.pilotCount = SettingsStore::pilotFieldCount;
   return store;
 }
 
@@ -184,9 +184,6 @@ void putField(std::string& out, std::string_view field) {
 void putInteger(std::string& out, std::int16_t n) { out += trimmedDecimal(n); }
 
 void endLine(std::string& out) { out += "\r\n"; }
-
-// Page-1 settings written as texts; all others are numbers.
-bool isNameItem(int k) { return k == 11 || k == 12; }
 
 }  // namespace
 
@@ -231,25 +228,19 @@ void readSettings(std::string_view bytes, SettingsStore& store) { readSettings(b
 
 void readSettings(std::string_view bytes, SettingsStore& store, std::vector<ItemSpan>* spans) {
   SettingsStore loaded = readItems(bytes, spans);
-  loaded.MatchFormatNames = std::move(store.MatchFormatNames);
   loaded.currentPage = store.currentPage;
   store = std::move(loaded);
 }
 
-std::string writeSettings(SettingsStore& store) {
+std::int16_t fileInteger(std::string_view value) { return toInt16(parseNumber(value)); }
+
+std::string writeSettings(const SettingsStore& store) {
   auto mainItem = [&](int k) -> std::string_view {
     return k < static_cast<int>(store.MainItems.size()) ? std::string_view(store.MainItems[k]) : std::string_view{};
   };
   auto envEntry = [&](int k) -> std::string_view {
     return k < static_cast<int>(store.EnvEntries.size()) ? std::string_view(store.EnvEntries[k]) : std::string_view{};
   };
-
-  std::array<std::int16_t, SettingsStore::mainItemsInFile + 1> ints{};
-  for (int k = 1; k <= SettingsStore::mainItemsInFile; ++k) {
-    if (isNameItem(k)) continue;
-    ints[k] = toInt16(parseNumber(mainItem(k)));
-    if (k < static_cast<int>(store.MainItemInts.size())) store.MainItemInts[k] = ints[k];
-  }
 
   std::string out;
   out.reserve(64 * 1024);
@@ -260,7 +251,22 @@ std::string writeSettings(SettingsStore& store) {
     }
     endLine(out);
   };
-  auto mainInt = [&](int k) { putInteger(out, ints[k]); };
+  // Consecutive items on lines that end at the given items.
+  auto lines = [&](auto&& put, const auto& lineEnds) {
+    int first = 1;
+    for (int end : lineEnds) {
+      items(put, first, end);
+      first = end + 1;
+    }
+    return first;
+  };
+  auto mainValue = [&](int k) {
+    if (mainItemRow(k)->quoted) {
+      putText(out, mainItem(k));
+    } else {
+      putInteger(out, fileInteger(mainItem(k)));
+    }
+  };
   auto env = [&](int k) { putText(out, envEntry(k)); };
 
   putText(out, mainItem(0));
@@ -271,36 +277,23 @@ std::string writeSettings(SettingsStore& store) {
   }
   endLine(out);
 
-  items(mainInt, 1, 5);
-  for (int k = 6; k <= 10; ++k) {
-    putInteger(out, ints[k]);
-    out += ',';
-  }
-  putText(out, mainItem(11));
-  out += ',';
-  putText(out, mainItem(12));
-  endLine(out);
-  items(mainInt, 13, 18);
-  items(mainInt, 19, 36);
-
-  items(env, 1, 4);
-  items(env, 5, 7);
-  for (int a = 1; a <= 8; ++a) items(env, 3 * a + 5, 3 * a + 7);
-  items(env, 32, 37);
-  // Entries past the page's 38 go after the last one, so the file loads back
+  lines(mainValue, mainItemFileLineEnds);
+  // Entries past the page's go after the last one, so the file loads back
   // with every later item where it was.
-  items(env, 38, std::max<int>(SettingsStore::envEntriesOnPage, store.envCount));
+  const int rest = lines(env, envEntryFileLineEnds);
+  items(env, rest, std::max<int>(envEntriesOnPage, store.envCount));
 
   auto fields = [&](const FixedFieldTable& table, int perLine) {
     for (int first = 1; first <= table.count(); first += perLine)
       items([&](int k) { putField(out, table(k)); }, first, std::min(first + perLine - 1, table.count()));
   };
-  fields(store.ComMessageFields, 3);
-  fields(store.PilotMessageFields, 6);
+  // One message set per line.
+  fields(store.ComMessageFields, setLayout(FieldKind::Com).slotsPerSet);
+  fields(store.PilotMessageFields, setLayout(FieldKind::Pilot).slotsPerSet);
   return out;
 }
 
-std::string saveSettings(SettingsStore& store, std::string_view homeDirectory, TerminalEncoding encoding) {
+std::string saveSettings(const SettingsStore& store, std::string_view homeDirectory, TerminalEncoding encoding) {
   SaveOptions options;
   options.keepIntact = hostPathIn(homeDirectory, defaultSettingsName, encoding);
   const std::string path = hostPathIn(homeDirectory, userSettingsName, encoding);

@@ -2,6 +2,7 @@
 // comma-separated items of Shift-JIS text, written back as 275 lines.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,11 +58,13 @@ struct ItemSpan {
 // reading order; after a throw it holds the items read before the fault.
 void readSettings(std::string_view bytes, SettingsStore& store, std::vector<ItemSpan>* spans);
 
-// Fills MainItemInts from MainItems and gives the 275 lines of the file.
-std::string writeSettings(SettingsStore& store);
+// The 275 lines of the file.
+std::string writeSettings(const SettingsStore& store);
+// The integer a page-1 value the file holds as a number is written as.
+std::int16_t fileInteger(std::string_view value);
 // writeSettings, saved as KX73SP.DTF in homeDirectory; throws FatalError.
 // Returns the host path of the file written.
-std::string saveSettings(SettingsStore& store, std::string_view homeDirectory,
+std::string saveSettings(const SettingsStore& store, std::string_view homeDirectory,
                          TerminalEncoding encoding = TerminalEncoding::Utf8);
 
 }  // namespace kx73
