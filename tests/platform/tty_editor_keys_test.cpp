@@ -219,9 +219,8 @@ TEST_F(EditorKeysTest, ModifiedKeysChangeNothingAndEscStillSaves) {
   EXPECT_EQ(inode(), loaded_);
 
   session_->sendKeys({"Escape"});
-  ASSERT_TRUE(TmuxSession::waitUntil([&] { return session_->dead() && !session_->format("#{pane_dead_status}").empty(); }))
-      << screen();
-  EXPECT_EQ(session_->format("#{pane_dead_status}"), "0");
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return session_->dead(); })) << screen();
+  EXPECT_EQ(session_->format("#{pane_dead_status}/#{pane_dead_signal}"), "0/") << screen();
   EXPECT_NE(inode(), loaded_);
 }
 
