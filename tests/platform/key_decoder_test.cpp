@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "support/hex_bytes.h"
 
 namespace kx73 {
 namespace {
@@ -45,13 +46,7 @@ std::vector<KeyText> decodeAll(KeyDecoder& decoder, const std::vector<Chunk>& in
 std::string show(const std::vector<KeyText>& keys) {
   std::string out;
   for (const KeyText& k : keys) {
-    out += '[';
-    for (unsigned char c : k) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%02x", c);
-      out += hex;
-    }
-    out += ']';
+    out += '[' + test::hexBytes(k) + ']';
   }
   return out;
 }
