@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/keys.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/screen_text.h"
 
 namespace kx73 {
