@@ -51,7 +51,7 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
   plan.encoding = setup.encoding;
   if (!loadSettings(store, setup.homeDirectory, plan.origin, setup.encoding)) {
     // No settings file: end silently, but never leave the terminal taken.
-    console.setScreenSize(80, 25);
+    console.giveTerminalBack();
     return {};
   }
   store.currentPage = firstPage;
@@ -99,7 +99,7 @@ EditorOutcome runEditor(Terminal& terminal, const EditorSetup& setup) {
     // Anything unforeseen still gives the terminal back before it goes on.
     if (console.active()) {
       try {
-        console.setScreenSize(80, 25);
+        console.giveTerminalBack();
       } catch (...) {
       }
     }
