@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
       console.printText("key " + std::to_string(count) + ": " + kx73::test::hexBytes(key));
       console.placeCursor(23, 10, true);
     }
-    console.setScreenSize(80, 25);
+    console.giveTerminalBack();
     note("done");
   } catch (const kx73::Interrupted& interrupted) {
     note("interrupted " + std::to_string(interrupted.signal));
