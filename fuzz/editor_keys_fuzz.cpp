@@ -27,7 +27,7 @@
 #include "fuzz_checks.h"
 #include "platform/fatal.h"
 #include "platform/keys.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "settings/settings_file.h"
 #include "support/temp_dir.h"
 

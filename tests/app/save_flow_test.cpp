@@ -24,7 +24,7 @@
 #include "app/run_editor.h"
 #include "platform/fatal.h"
 #include "platform/keys.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/child_process.h"
 #include "support/screen_text.h"
 #include "support/settings_fixture.h"

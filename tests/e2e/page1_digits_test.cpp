@@ -10,7 +10,7 @@
 
 #include "app/run_editor.h"
 #include "platform/keys.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/key_script.h"
 #include "support/settings_fixture.h"
 
