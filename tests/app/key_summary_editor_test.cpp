@@ -9,7 +9,7 @@
 
 #include "app/run_editor.h"
 #include "platform/keys.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/key_script.h"
 #include "support/screen_text.h"
 #include "support/settings_fixture.h"

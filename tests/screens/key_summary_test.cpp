@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/keys.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/screen_text.h"
 
 namespace kx73 {
