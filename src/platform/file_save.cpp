@@ -80,8 +80,9 @@ class TempFile {
     std::random_device seed;
     std::mt19937_64 random(seed() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string path = directory + std::string(tempFilePrefix) + std::to_string(::getpid()) + "-" +
-                         std::to_string(random() % 1000000000) + ".tmp";
+      std::string path = directory;
+      path.append(tempFilePrefix).append(std::to_string(::getpid())).append("-");
+      path.append(std::to_string(random() % 1000000000)).append(".tmp");
       Descriptor fd(openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode));
       if (fd.get() < 0) {
         if (errno == EEXIST) continue;
@@ -222,7 +223,9 @@ void rewriteInPlace(const std::string& target, const struct stat& expected, std:
 
   std::string backup;
   if (backupElsewhere) {
-    auto copy = writeRescueCopy(old, rescueDirectories, "KX73SP-backup", ".BAK");
+    const std::string name = splitPath(target).second;
+    const std::string stem = name.substr(0, name.rfind('.'));
+    auto copy = writeRescueCopy(old, rescueDirectories, stem + "-backup", ".BAK");
     if (!copy) fail(fatalText::cannotWrite);
     backup = *copy;
   } else {
@@ -313,8 +316,10 @@ void saveFileAtomically(const std::string& path, std::string_view bytes, const S
   shape.owner = &d.file;
   shape.attributesFrom = d.target;
   // Other names of the same file would keep the old bytes after a rename.
-  RenameResult result = d.file.st_nlink > 1 ? RenameResult::rewriteInPlace : replaceByRename(d.target, bytes, shape);
+  RenameResult result = d.file.st_nlink > 1 && options.rewriteInPlace ? RenameResult::rewriteInPlace
+                                                                       : replaceByRename(d.target, bytes, shape);
   if (result == RenameResult::done) return;
+  if (!options.rewriteInPlace) fail(fatalText::cannotWrite);
   rewriteInPlace(d.target, d.file, bytes, result == RenameResult::rewriteWithoutTemp, options.rescueDirectories);
 }
 

@@ -152,8 +152,10 @@ class EditorKeysTest : public ::testing::Test {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     settings_.write("KX73SP.DTF", test::joinLines(test::sampleSettingsLines()));
     loaded_ = inode();
-    session_ = std::make_unique<TmuxSession>("KX73=" + test::shellQuote(settings_.path()) + " " +
-                                             test::shellQuote(KX73CFG_BINARY));
+    // The shell around it keeps the exit status, which tmux may not report.
+    session_ = std::make_unique<TmuxSession>(
+        "sh -c " + test::shellQuote("KX73=" + test::shellQuote(settings_.path()) + " " + test::shellQuote(KX73CFG_BINARY) +
+                                    "; echo $? > " + test::shellQuote(scratch_.file("status"))));
     ASSERT_TRUE(waitFor("【環境設定画面（１）】")) << screen();
   }
 
@@ -192,6 +194,7 @@ class EditorKeysTest : public ::testing::Test {
   }
 
   test::ScratchDirectory settings_;
+  test::ScratchDirectory scratch_;
   ino_t loaded_ = 0;
   std::unique_ptr<TmuxSession> session_;
 };
@@ -219,10 +222,35 @@ TEST_F(EditorKeysTest, ModifiedKeysChangeNothingAndEscStillSaves) {
   EXPECT_EQ(inode(), loaded_);
 
   session_->sendKeys({"Escape"});
-  ASSERT_TRUE(TmuxSession::waitUntil([&] { return session_->dead() && !session_->format("#{pane_dead_status}").empty(); }))
-      << screen();
-  EXPECT_EQ(session_->format("#{pane_dead_status}"), "0");
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return session_->dead(); })) << screen();
+  EXPECT_EQ(scratch_.read("status"), "0\n") << screen();
   EXPECT_NE(inode(), loaded_);
+}
+
+}  // namespace
+}  // namespace kx73
+
+namespace kx73 {
+namespace {
+
+// Ctrl-C in the editor stops a shell loop over it: the editor dies of
+// SIGINT, as the shell expects of a program it interrupted.
+TEST(EditorInALoop, CtrlCStopsTheLoop) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  test::ScratchDirectory settings;
+  settings.write("KX73SP.DTF", test::joinLines(test::sampleSettingsLines()));
+  TmuxSession session("bash -c " + test::shellQuote("for i in 1 2; do KX73=" + test::shellQuote(settings.path()) + " " +
+                                                    test::shellQuote(KX73CFG_BINARY) + "; echo next=$?; done; echo loop-ended"));
+  auto rows = [&] {
+    std::string text;
+    for (const std::string& r : session.rows()) text += r + "\n";
+    return text;
+  };
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return rows().find("【環境設定画面（１）】") != std::string::npos; })) << rows();
+  session.sendKeys({"C-c"});
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return session.dead(); })) << rows();
+  EXPECT_EQ(rows().find("next="), std::string::npos) << rows();
+  EXPECT_EQ(rows().find("loop-ended"), std::string::npos) << rows();
 }
 
 }  // namespace
