@@ -240,6 +240,32 @@ TEST_F(PtyTest, InterruptingSignalsGiveTheTerminalBackAndThrow) {
   }
 }
 
+// Continued after a stop it did not see coming, the terminal takes its
+// modes again; keys read before the stop, or typed while stopped, survive.
+TEST_F(PtyTest, ContinueKeepsKeysTypedAhead) {
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+  terminal.enter();
+  Screen screen;
+  screen.print("page");
+  terminal.present(screen);
+  type("ab\x1b[");
+  EXPECT_EQ(terminal.readKey(true), "a");
+  output();
+  // A shell that ran while we were stopped left its own modes.
+  tcsetattr(slave_, TCSANOW, &original_);
+  type("B");
+  raise(SIGCONT);
+  EXPECT_EQ(terminal.readKey(true), "b");
+  EXPECT_EQ(terminal.readKey(true), keys::down);
+  struct termios raw {};
+  tcgetattr(slave_, &raw);
+  EXPECT_FALSE(raw.c_lflag & ICANON);
+  std::string repaint = output();
+  EXPECT_NE(repaint.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(repaint.find("page"), std::string::npos);
+  terminal.leave();
+}
+
 // Keys typed into the editor that it never read are gone when it ends, so
 // that they never reach the next reader of the terminal (the shell).
 TEST_F(PtyTest, UnreadKeysAreDiscardedAtTheEnd) {
