@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   kx73::EditorOutcome outcome;
   try {
     kx73::TtyTerminal terminal(encoding);
-    outcome = kx73::runEditor(terminal, {place.homeDirectory, encoding});
+    outcome = kx73::runEditor(terminal, {place.homeDirectory, encoding, messages.language()});
   } catch (const std::exception& error) {
     // The terminal is already given back; nothing was saved.
     say(stderr, messages.text(Message::Unexpected, {error.what()}));
