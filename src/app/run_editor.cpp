@@ -34,6 +34,9 @@ constexpr int lastPage = 39;
 // The full path, so that it says where the file is whatever the directory.
 // (std::filesystem would link the locale's converters into the program.)
 std::string fullPath(const std::string& hostPath) {
+#ifdef _WIN32
+  return hostPath;  // the Windows file layer names files by full paths
+#endif
   if (hostPath.empty() || hostPath.front() == '/') return hostPath;
   std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
   if (!cwd) return hostPath;

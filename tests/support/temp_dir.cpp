@@ -46,7 +46,7 @@ void writeFileBytes(const std::string& path, std::string_view bytes) {
 
 std::vector<std::string> directoryNames(const std::string& path) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
