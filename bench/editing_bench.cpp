@@ -46,8 +46,7 @@ void BM_FieldKey(benchmark::State& state) {
     }
     keys.push_back(keys::down);
     terminal.addKeys(keys);
-    std::int16_t position = 1, page = 2;
-    benchmark::DoNotOptimize(editLine(console, text, 5, 19, 40, position, page));
+    benchmark::DoNotOptimize(editLine(console, text, 5, 19, 40));
   }
   state.SetItemsProcessed(state.iterations() * (2 * pairs + 1));
 }

@@ -2,11 +2,11 @@
 // values alone, and the help line (what every key on page 1 redraws).
 #include <benchmark/benchmark.h>
 
-#include "items/main_catalogue.h"
+#include "screens/main_values.h"
 #include "platform/scripted_terminal.h"
 #include "screens/help_line.h"
 #include "screens/page_renderer.h"
-#include "screens/text_tables.h"
+#include "catalogue/text_tables.h"
 
 namespace kx73 {
 namespace {
@@ -14,8 +14,6 @@ namespace {
 SettingsStore filledStore() {
   SettingsStore store;
   store.create(36, 38);
-  for (std::size_t i = 0; i < TextTables::MatchFormatNames.size(); ++i)
-    store.MatchFormatNames[i + 1] = TextTables::MatchFormatNames[i];
   const Text one = "1";
   for (int i = 1; i <= 36; ++i) store.MainItems[static_cast<std::size_t>(i)] = one;
   const Text directory = "C:\\KX73\\DATA\\";

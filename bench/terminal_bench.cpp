@@ -16,7 +16,7 @@
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/tty_terminal.h"
 #include "screens/page_renderer.h"
-#include "screens/text_tables.h"
+#include "catalogue/text_tables.h"
 
 namespace kx73 {
 namespace {
@@ -46,8 +46,6 @@ Screen mixedScreen() {
 SettingsStore japaneseStore() {
   SettingsStore store;
   store.create(36, 38);
-  for (std::size_t i = 0; i < TextTables::MatchFormatNames.size(); ++i)
-    store.MatchFormatNames[i + 1] = TextTables::MatchFormatNames[i];
   const Text one = "1";
   const Text directory = "C:\\KX73\\DATA\\";
   for (int i = 1; i <= 36; ++i) store.MainItems[static_cast<std::size_t>(i)] = one;

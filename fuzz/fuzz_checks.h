@@ -22,11 +22,8 @@ namespace kx73::fuzz {
 
 // Every member the file carries, and the widths the store promises.
 inline bool sameStore(const SettingsStore& a, const SettingsStore& b) {
-  if (a.mainCount != b.mainCount || a.envCount != b.envCount || a.comCount != b.comCount ||
-      a.pilotCount != b.pilotCount)
-    return false;
-  if (a.MainItems != b.MainItems || a.MainItemInts != b.MainItemInts || a.EnvEntries != b.EnvEntries)
-    return false;
+  if (a.mainCount != b.mainCount || a.envCount != b.envCount) return false;
+  if (a.MainItems != b.MainItems || a.EnvEntries != b.EnvEntries) return false;
   for (int k = 0; k <= SettingsStore::comFieldCount; ++k)
     if (a.ComMessageFields(k) != b.ComMessageFields(k)) return false;
   for (int k = 0; k <= SettingsStore::pilotFieldCount; ++k)

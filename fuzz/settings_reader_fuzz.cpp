@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/main_items.h"
 #include "fuzz_checks.h"
 #include "platform/fatal.h"
 #include "settings/settings_file.h"
@@ -54,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KX73_CHECK(kept <= 8 * size + (8u << 20));
 
   fuzz::checkFixedWidths(first);
-  KX73_CHECK(first.comCount == SettingsStore::comFieldCount);
-  KX73_CHECK(first.pilotCount == SettingsStore::pilotFieldCount);
+  KX73_CHECK(first.ComMessageFields.count() == SettingsStore::comFieldCount);
+  KX73_CHECK(first.PilotMessageFields.count() == SettingsStore::pilotFieldCount);
 
   const std::string written = writeSettings(first);
   fuzz::checkWrittenFile(written, first);
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   readSettings(written, second);  // a written file always loads
   const std::string rewritten = writeSettings(second);
   KX73_CHECK(rewritten == written);
-  KX73_CHECK(second.MainItemInts == first.MainItemInts);
+  for (int k = 1; k <= mainItemsInFile; ++k)
+    if (!mainItemRow(k)->quoted) KX73_CHECK(fileInteger(second.MainItems[k]) == fileInteger(first.MainItems[k]));
 
   SettingsStore third;
   readSettings(rewritten, third);

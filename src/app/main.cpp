@@ -1,10 +1,15 @@
-// kx73cfg: the settings editor. Reads no arguments besides --help and
-// --version; everything else happens in runEditor.
+// kx73cfg: the settings editor. Reads the command line and the environment
+// once, refuses what cannot work before it touches the terminal, runs the
+// editor or the check, and says afterwards what happened.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
+#include <string>
 
+#include "app/check_mode.h"
+#include "app/command_line.h"
+#include "app/messages.h"
 #include "app/run_editor.h"
 #ifdef _WIN32
 #include "platform/win/win_console_terminal.h"
@@ -15,52 +20,134 @@
 #include "platform/terminal/tty_terminal.h"
 #endif
 
+namespace {
+
+using kx73::Message;
+
+void say(std::FILE* stream, const std::string& line) {
+  std::fputs((line + "\n").c_str(), stream);
+  std::fflush(stream);
+}
+
+// The message for a settings place that cannot be used.
+std::string placeMessage(const kx73::Messages& messages, const kx73::SettingsPlace& place) {
+  switch (place.problem) {
+    case kx73::PlaceProblem::NotASettingsFileName: return messages.text(Message::NotASettingsFileName, {place.subject});
+    case kx73::PlaceProblem::NoSuchPath: return messages.text(Message::NoSuchPath, {place.subject});
+    case kx73::PlaceProblem::HomeMissing: return messages.text(Message::HomeMissing, {place.subject});
+    case kx73::PlaceProblem::HomeNotADirectory: return messages.text(Message::HomeNotADirectory, {place.subject});
+    case kx73::PlaceProblem::NoSettingsFile:
+    case kx73::PlaceProblem::None: break;
+  }
+  return messages.text(Message::NoSettingsFile, {place.searchedDirectory});
+}
+
+#ifndef _WIN32  // the Windows console has no terminal type
+// A terminal type that cannot show the screen: none at all, or "dumb".
+bool terminalTypeUnusable(const char* term, const kx73::Messages& messages) {
+  if (term == nullptr || *term == '\0') {
+    say(stderr, messages.text(Message::TermUnset));
+    return true;
+  }
+  if (std::string_view(term) == "dumb") {
+    say(stderr, messages.text(Message::TermDumb));
+    return true;
+  }
+  return false;
+}
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::puts(
-          "usage: kx73cfg\n"
-          "Edits the match settings KX73SP.DTF (or KX73.DTF) in the directory named by\n"
-          "the environment variable KX73 (the current directory when unset).\n"
-          "ESC saves and quits; PgUp and PgDn change pages. See kx73cfg(1).");
+#ifdef _WIN32
+  // The console's code page says what stderr takes; the environment is
+  // UTF-16 and is read in that encoding.
+  const kx73::TerminalEncoding encoding = kx73::consoleEncoding();
+  bool kx73Set = false;
+  const std::string kx73Value = kx73::environmentValue(L"KX73", encoding, &kx73Set);
+  const char* const kx73Variable = kx73Set ? kx73Value.c_str() : nullptr;
+#else
+  const kx73::TerminalEncoding encoding =
+      kx73::terminalEncodingFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  const char* const kx73Variable = std::getenv("KX73");
+#endif
+  const kx73::Messages messages(
+      kx73::messageLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")), encoding);
+
+  const kx73::CommandLine line = kx73::parseCommandLine({argv + (argc > 0 ? 1 : 0), argv + argc});
+  switch (line.action) {
+    case kx73::CommandAction::Help:
+      std::fputs(kx73::helpText().data(), stdout);
       return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
+    case kx73::CommandAction::Version:
       std::puts("kx73cfg " KX73CFG_VERSION);
       return 0;
+    case kx73::CommandAction::UsageError:
+      say(stderr, line.unknownOption.empty() ? messages.text(Message::TooManyArguments)
+                                             : messages.text(Message::UnknownOption, {line.unknownOption}));
+      say(stderr, messages.text(Message::Usage));
+      return 2;
+    case kx73::CommandAction::Check:
+    case kx73::CommandAction::Edit: break;
+  }
+
+  if (line.action == kx73::CommandAction::Check) {
+    const kx73::SettingsPlace place = kx73::findSettingsPlace(line.place, kx73Variable, encoding);
+    if (place.problem != kx73::PlaceProblem::None) {
+      say(stderr, placeMessage(messages, place));
+      return kx73::placeProblemStatus(place.problem);
     }
-    // The editor reads no arguments; others are ignored.
+    const kx73::CheckReport report = kx73::checkSettings(place, messages);
+    std::fputs(report.text.c_str(), stdout);
+    return report.status;
   }
+
 #ifdef _WIN32
-  // The Windows console: the code page decides the encoding, the
-  // environment is read in UTF-16.
   if (!kx73::haveConsole()) {
-    std::fputs("kx73cfg: needs a terminal on standard input and output\n", stderr);
-    return 2;
-  }
-  try {
-    const kx73::TerminalEncoding encoding = kx73::consoleEncoding();
-    bool set = false;
-    const std::string home = kx73::environmentValue(L"KX73", encoding, &set);
-    const kx73::EditorSetup setup{kx73::homeDirectoryFrom(set ? home.c_str() : nullptr), encoding};
-    kx73::WinConsoleTerminal terminal;
-    return kx73::runEditor(terminal, setup).status;
 #else
+  if (terminalTypeUnusable(std::getenv("TERM"), messages)) return 2;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("kx73cfg: needs a terminal on standard input and output\n", stderr);
+#endif
+    say(stderr, messages.text(Message::NeedsTerminal));
     return 2;
   }
+  const kx73::SettingsPlace place = kx73::findSettingsPlace(line.place, kx73Variable, encoding);
+  if (place.problem != kx73::PlaceProblem::None) {
+    say(stderr, placeMessage(messages, place));
+    return kx73::placeProblemStatus(place.problem);
+  }
+
+  kx73::EditorOutcome outcome;
   try {
-    // What the process gives the editor, read once here and passed down.
-    const kx73::EditorSetup setup{
-        kx73::getHomeDirectory(),
-        kx73::terminalEncodingFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))};
-    kx73::TtyTerminal terminal;
-    return kx73::runEditor(terminal, setup).status;
+#ifdef _WIN32
+    kx73::WinConsoleTerminal terminal;
+#else
+    kx73::TtyTerminal terminal(encoding);
 #endif
+    outcome = kx73::runEditor(terminal, {place.homeDirectory, encoding});
   } catch (const std::exception& error) {
     // The terminal is already given back; nothing was saved.
-    std::fprintf(stderr, "kx73cfg: %s\n", error.what());
+    say(stderr, messages.text(Message::Unexpected, {error.what()}));
     return 70;
   }
+
+  if (outcome.signal != 0) {
+    say(stderr, outcome.signal == SIGINT ? messages.text(Message::QuitWithCtrlC)
+                                         : messages.text(Message::EndedBySignal, {kx73::signalName(outcome.signal)}));
+#ifdef _WIN32
+    return outcome.status;  // no signal to end by: 130 after Ctrl-C, 129 after a close
+#else
+    // By that signal, so that a calling shell sees it (and a loop stops).
+    kx73::endBySignal(outcome.signal);
+#endif
+  }
+  if (outcome.status == 0 && !outcome.writtenFile.empty()) {
+    say(stdout, messages.text(Message::Saved, {outcome.writtenFile}));
+  } else if (outcome.status == 0) {
+    // The file went away between the look-up and the load.
+    say(stderr, messages.text(Message::NoSettingsFile, {place.searchedDirectory}));
+    return 1;
+  }
+  return outcome.status;
 }

@@ -9,10 +9,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/save_flow.h"
+#include "catalogue/table_pages.h"
 #include "input/page_controller.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
-#include "screens/text_tables.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
 
@@ -27,9 +28,6 @@ Text homeDirectoryFrom(const char* kx73) {
 Text getHomeDirectory() { return homeDirectoryFrom(std::getenv("KX73")); }
 
 namespace {
-
-constexpr int firstPage = 1;
-constexpr int lastPage = 39;
 
 // The full path, so that it says where the file is whatever the directory.
 // (std::filesystem would link the locale's converters into the program.)
@@ -51,15 +49,16 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
   console.setScreenSize(80, 24);
   console.clearScreen();
   console.setColour(7, 0);
-  if (!loadSettings(store, setup.homeDirectory, setup.encoding)) {
+  SavePlan plan;
+  plan.rescueDirectories = rescueDirectories(std::getenv("TMPDIR"), std::getenv("HOME"));
+  plan.encoding = setup.encoding;
+  if (!loadSettings(store, setup.homeDirectory, plan.origin, setup.encoding)) {
     // No settings file: end silently, but never leave the terminal taken.
     console.setScreenSize(80, 25);
     return {};
   }
-  for (std::size_t i = 1; i < store.MatchFormatNames.size(); ++i) {
-    store.MatchFormatNames[i] = TextTables::MatchFormatNames[i - 1];
-  }
   store.currentPage = firstPage;
+  noticeWhenUnsavable(console, plan);
   do {
     runPage(console, store, store.currentPage);
     if (store.currentPage == 0) store.currentPage = firstPage;
@@ -69,7 +68,7 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
   console.clearScreen();
   console.setColour(7);
   EditorOutcome outcome;
-  outcome.writtenFile = fullPath(saveSettings(store, setup.homeDirectory, setup.encoding));
+  outcome.writtenFile = fullPath(saveEdits(console, store, plan));
   console.setScreenSize(80, 25);
   return outcome;
 }

@@ -21,6 +21,12 @@ namespace {
 // "　", the full-width blank, 0x81 0x40.
 const std::string_view fullWidthBlank{"\x81\x40"};
 
+// The keys that end an edit.
+bool leaves(std::string_view key) {
+  return key == keys::up || key == keys::down || key == keys::enter || key == keys::pageUp || key == keys::pageDown ||
+         key == keys::esc;
+}
+
 // True for a key text that may be inserted: one character at or above the
 // blank, but not the full-width blank nor a double quote (the settings file
 // cannot hold one in a text). A lone lead byte or DEL is refused too: either
@@ -32,24 +38,26 @@ bool insertable(std::string_view key) {
   if (key.size() != 2 || !isLeadByte(first)) return false;
   // A trail byte outside 0x40..0xFC (or 0x7F) makes no character: a NUL or
   // control byte would reach the file and not load back.
-  auto trail = static_cast<unsigned char>(key[1]);
-  return trail >= 0x40 && trail <= 0xfc && trail != 0x7f;
+  return isTrailByte(static_cast<unsigned char>(key[1]));
 }
 
 }  // namespace
 
-std::string_view fittingPrefix(std::string_view text, int cells) {
-  std::size_t end = 0;
-  while (end < text.size()) {
-    std::size_t next = end + (isLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1);
-    if (next > text.size() || static_cast<int>(next) > cells) break;
-    end = next;
+void followLeavingKey(std::string_view leavingKey, std::int16_t& position, std::int16_t& page) {
+  if (leavingKey == keys::up) {
+    position = static_cast<std::int16_t>(position - 1);
+  } else if (leavingKey == keys::down || leavingKey == keys::enter) {
+    position = static_cast<std::int16_t>(position + 1);
+  } else if (leavingKey == keys::pageUp) {
+    page = static_cast<std::int16_t>(page - 1);
+  } else if (leavingKey == keys::pageDown) {
+    page = static_cast<std::int16_t>(page + 1);
+  } else if (leavingKey == keys::esc) {
+    page = -1;
   }
-  return text.substr(0, end);
 }
 
-Text editLine(Console& console, std::string_view text, int row, int column, int width,
-              std::int16_t& position, std::int16_t& page) {
+LineEdit editLine(Console& console, std::string_view text, int row, int column, int width) {
   Text t = trimRight(text);
   int c = charCount(t);
   // Cells the field may cover: its width, but never past column 80.
@@ -61,53 +69,34 @@ Text editLine(Console& console, std::string_view text, int row, int column, int 
 
     KeyText key = console.waitKey();
     if (key.empty()) continue;
+    if (leaves(key)) {
+      console.placeCursor(std::nullopt, std::nullopt, false);
+      return {std::move(t), std::move(key)};
+    }
 
-    bool ends = true;
     if (key == keys::left) {
       c = std::max(0, c - 1);
-      ends = false;
     } else if (key == keys::right) {
       c = std::min(charCount(t), c + 1);
-      ends = false;
-    } else if (key == keys::up) {
-      position = static_cast<std::int16_t>(position - 1);
-    } else if (key == keys::down || key == keys::enter) {
-      position = static_cast<std::int16_t>(position + 1);
-    } else if (key == keys::pageUp) {
-      page = static_cast<std::int16_t>(page - 1);
-    } else if (key == keys::pageDown) {
-      page = static_cast<std::int16_t>(page + 1);
     } else if (key == keys::del) {
       t = midChars(t, 1, c) + midChars(t, c + 2);
-      ends = false;
     } else if (key == keys::backspace) {
       if (c >= 1) {
         t = midChars(t, 1, c - 1) + midChars(t, c + 1);
         --c;
       }
-      ends = false;
-    } else if (key == keys::esc) {
-      page = -1;
-    } else {
-      if (insertable(key)) {
-        Text inserted = midChars(t, 1, c) + key + midChars(t, c + 1);
-        if (static_cast<int>(inserted.size()) <= width) {
-          t = std::move(inserted);
-          ++c;
-        }
+    } else if (insertable(key)) {
+      Text inserted = midChars(t, 1, c) + key + midChars(t, c + 1);
+      if (static_cast<int>(inserted.size()) <= width) {
+        t = std::move(inserted);
+        ++c;
       }
-      ends = false;
-    }
-
-    if (ends) {
-      console.placeCursor(std::nullopt, std::nullopt, false);
-      return t;
     }
 
     // Redraw the whole field, exactly its cells: the text's first cells, then blanks.
     console.placeCursor(std::nullopt, std::nullopt, false);
     console.placeCursor(row, column);
-    std::string_view shown = fittingPrefix(t, cells);
+    std::string_view shown = fittingPrefix(t, static_cast<std::size_t>(cells));
     console.printText(shown);
     console.printText(Text(static_cast<std::size_t>(cells) - shown.size(), ' '));
     console.placeCursor(std::nullopt, std::nullopt, true);

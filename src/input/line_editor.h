@@ -1,5 +1,5 @@
-// The one-line field editor: edits a copy of a text in place on the screen;
-// the keys that end the edit act through the position and page counters.
+// The one-line field editor: edits a copy of a text in place on the screen
+// and returns it with the key that left the field.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +10,16 @@
 
 namespace kx73 {
 
-// The longest start of `text` made of whole characters that fits in `cells`
-// bytes: what a field of that width shows of a text longer than itself.
-std::string_view fittingPrefix(std::string_view text, int cells);
+struct LineEdit {
+  Text text;           // the edited text
+  KeyText leavingKey;  // Up, Down, Enter, PgUp, PgDn or ESC
+};
 
-// Up: position - 1; Down, Enter: position + 1; PgUp: page - 1; PgDn: page + 1;
-// ESC: page := -1. Always returns the edited text.
-Text editLine(Console& console, std::string_view text, int row, int column, int width,
-              std::int16_t& position, std::int16_t& page);
+LineEdit editLine(Console& console, std::string_view text, int row, int column, int width);
+
+// What the key that left a field does to the position and page counters of
+// the table pages: Up: position - 1; Down, Enter: position + 1; PgUp:
+// page - 1; PgDn: page + 1; ESC: page := -1.
+void followLeavingKey(std::string_view leavingKey, std::int16_t& position, std::int16_t& page);
 
 }  // namespace kx73

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 
+#include "catalogue/main_items.h"
+#include "catalogue/table_pages.h"
+#include "input/main_entry.h"
 #include "input/table_field_editor.h"
-#include "items/main_change.h"
 #include "platform/keys.h"
 #include "platform/text.h"
 #include "screens/help_line.h"
@@ -21,28 +23,27 @@ namespace {
 const Text marker{"\x81\xa8"};
 const Text markerBlank{"\x81\x40"};
 
-// Items with a place on the screen: 1 to 18 on the left, 19 to 38 on the
-// right (37 and 38 on rows 21 and 22, which no label uses).
-constexpr int lastPlacedItem = 38;
-
 struct MarkerPlace {
   int row;
   int column;
 };
-MarkerPlace markerPlace(int item) { return item <= 18 ? MarkerPlace{item + 2, 7} : MarkerPlace{item - 16, 53}; }
+MarkerPlace markerPlace(int item) {
+  const MainItemRow& row = *mainItemRow(item);
+  return {row.row, columnLayout(row.column).markerColumn};
+}
 
-// Items past the last help text have none: their help line is left blank.
+// An item without a help text leaves the help line blank.
 void showItemHelp(Console& console, int item) {
-  if (item <= SettingsStore::mainItemsInFile + 1) {
-    showHelp(console, 1, item);
-    return;
+  const int help = mainItemRow(item)->help;
+  if (help != 0) {
+    showHelp(console, firstPage, help);
+  } else {
+    clearHelp(console);
   }
-  printAt(console, 23, 1, 3, Text(100, ' '));
-  console.setColour(7);
 }
 
 void runMainPage(Console& console, SettingsStore& store, std::int16_t& currentPage) {
-  drawPage(console, store, 1);
+  drawPage(console, store, firstPage);
   const int lastItem = std::clamp<int>(store.mainCount, 1, lastPlacedItem);
   int item = 1;
   for (;;) {
@@ -74,7 +75,7 @@ void runMainPage(Console& console, SettingsStore& store, std::int16_t& currentPa
     place = markerPlace(oldItem);
     printAt(console, place.row, place.column, 3, markerBlank);
     if (!change.empty()) changeMainValue(console, store, item, change);
-    if (currentPage != 1) return;
+    if (currentPage != firstPage) return;
   }
 }
 
@@ -92,23 +93,11 @@ void waitToLeave(Console& console, std::int16_t& currentPage) {
 
 void runTablePage(Console& console, SettingsStore& store, std::int16_t& currentPage) {
   drawPage(console, store, currentPage);
-  const FieldKind kind = fieldKindOfPage(currentPage);
-  int first = 1;
-  int last = 0;
-  switch (kind) {
-    case FieldKind::Env:
-      // Entries after the page's 38 have no field; they are kept and saved.
-      last = std::min<int>(store.envCount, SettingsStore::envEntriesOnPage);
-      break;
-    case FieldKind::Com:
-      first = comFieldIndex(currentPage, 1);
-      last = comFieldIndex(currentPage, 30);
-      break;
-    case FieldKind::Pilot:
-      first = pilotFieldIndex(currentPage, 1);
-      last = pilotFieldIndex(currentPage, 36);
-      break;
-  }
+  const PageLayout layout = pageLayout(currentPage);
+  const FieldKind kind = layout.kind;
+  const int first = layout.first;
+  // Entries after the page's fields have none; they are kept and saved.
+  const int last = kind == FieldKind::Env ? std::min<int>(store.envCount, layout.last) : layout.last;
   if (last < first) {
     waitToLeave(console, currentPage);
     return;
@@ -139,7 +128,7 @@ void runTablePage(Console& console, SettingsStore& store, std::int16_t& currentP
 }  // namespace
 
 void runPage(Console& console, SettingsStore& store, std::int16_t& currentPage) {
-  if (currentPage == 1) {
+  if (currentPage == firstPage) {
     runMainPage(console, store, currentPage);
   } else {
     runTablePage(console, store, currentPage);

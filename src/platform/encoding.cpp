@@ -26,8 +26,6 @@ namespace {
 // Index of a lead byte among the 60 lead bytes.
 int leadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31; }
 
-bool isTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
 // The code point of a lead/trail pair, 0 when it is no character.
 char32_t doubleByteCodePoint(unsigned char lead, unsigned char trail) {
   if (!isTrailByte(trail)) return 0;

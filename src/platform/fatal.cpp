@@ -15,11 +15,12 @@ namespace kx73 {
 namespace {
 
 // Both lines, in the terminal's own encoding.
-void reportOnStderr(const Text& message, TerminalEncoding encoding) {
+void reportOnStderr(const FatalError& error, TerminalEncoding encoding) {
   auto line = [encoding](const Text& text) {
     return (encoding == TerminalEncoding::ShiftJis ? text : cp932ToUtf8(text)) + "\n";
   };
-  std::string out = line(message) + line(fatalText::pressAnyKey);
+  std::string out = line(error.message) + line(fatalText::pressAnyKey);
+  if (!error.noteOnStderr.empty()) out += error.noteOnStderr + "\n";
   std::string_view rest = out;
   while (!rest.empty()) {
     ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
@@ -41,16 +42,20 @@ int reportFatal(Console* console, const FatalError& error, TerminalEncoding enco
     console->printText(error.message);
     console->placeCursor(2, 1);
     console->printText(fatalText::pressAnyKey);
+    if (!error.note.empty()) {
+      console->placeCursor(3, 1);
+      console->printText(error.note);
+    }
     try {
       console->waitKey();
     } catch (const Interrupted&) {
       // The terminal is already back; the lines still belong in the scrollback.
-      reportOnStderr(error.message, encoding);
+      reportOnStderr(error, encoding);
       throw;
     }
     console->setScreenSize(80, 25);
   }
-  reportOnStderr(error.message, encoding);
+  reportOnStderr(error, encoding);
   return 255;
 }
 

@@ -32,12 +32,16 @@ inline const Text pressAnyKey{"\x89\xbd\x82\xa9\x83\x4c\x81\x5b\x82\xf0\x89\x9f\
 // which reports it.
 struct FatalError {
   Text message;  // CP932
+  // A line below the two (where the edits went instead): CP932 for the
+  // screen, and in the terminal's encoding for stderr. Empty for none.
+  Text note{};
+  std::string noteOnStderr{};
 };
 
 [[noreturn]] void fail(Text message);
 
 // Shows the report on the console (when it is active) and waits for one key,
-// gives the terminal back, repeats both lines on stderr in the terminal's
+// gives the terminal back, repeats the lines on stderr in the terminal's
 // encoding. Returns the exit status, 255.
 int reportFatal(Console* console, const FatalError& error, TerminalEncoding encoding);
 

@@ -1,10 +1,14 @@
-// The file layer. The editor's paths are DOS paths (a directory prefix ending
-// in "\" and an 8.3 name); they are mapped to host paths here.
+// The file layer. The editor names its directory as a DOS path (a prefix
+// ending in "\"); hostPathIn maps it to a host path once, and everything
+// below takes host paths. The save, the look-up and the rescue copy are
+// POSIX here; another system replaces the modules behind this header.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/encoding.h"
 
@@ -15,25 +19,78 @@ namespace kx73 {
 // to its character and stays.
 std::string hostPath(std::string_view dosPath, TerminalEncoding encoding = TerminalEncoding::Utf8);
 
-// The host path of the file the DOS path names, its last component matched
-// case-insensitively in its directory; nullopt when there is no regular file
-// (or link to one) of that name.
-std::optional<std::string> findFile(std::string_view dosPath, TerminalEncoding encoding = TerminalEncoding::Utf8);
-bool fileExists(std::string_view dosPath, TerminalEncoding encoding = TerminalEncoding::Utf8);
+// The host path of `name` in `dosDirectory` (empty, or ending in the "\"
+// that separates it from the name). The directory is mapped without that
+// separator, so that a last byte that looks like a Shift-JIS lead byte
+// cannot swallow it.
+std::string hostPathIn(std::string_view dosDirectory, std::string_view name,
+                       TerminalEncoding encoding = TerminalEncoding::Utf8);
 
-// The whole file; throws FatalError when it cannot be read.
-std::string readWholeFile(std::string_view dosPath, TerminalEncoding encoding = TerminalEncoding::Utf8);
+// The path of the file of that name in its directory, the last component
+// matched case-insensitively; nullopt when there is no regular file (or
+// link to one) of that name. Throws FatalError when the path is longer
+// than the system takes.
+std::optional<std::string> findFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+// What a name in a directory was when it was looked at: nothing, a link
+// (its own identity and text), and the file it is or leads to (identity,
+// size, modification time). Two stamps are equal when nothing changed.
+struct FileStamp {
+  bool present = false;
+  bool isLink = false;
+  std::uint64_t entryDevice = 0, entryInode = 0;  // of the name itself
+  std::string linkText;
+  bool isFile = false;  // a regular file, or a link to one
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  // The same link, leading wherever it now leads.
+  bool sameLink(const FileStamp& other) const {
+    return isLink && other.isLink && entryDevice == other.entryDevice && entryInode == other.entryInode &&
+           linkText == other.linkText;
+  }
+};
+FileStamp stampOf(const std::string& path);
+
+// The largest file the editor reads. What it writes stays well under 1 MB
+// (about 60 kB for full tables); 64 MB leaves room for any file another
+// tool may have grown while bounding the memory and time of a load.
+inline constexpr std::uint64_t largestReadableFile = 64u << 20;
+
+// The whole file; `stamp`, when given, receives the stamp of what was read.
+// Throws FatalError when it cannot be read or is larger than the limit.
+std::string readWholeFile(const std::string& path, FileStamp* stamp = nullptr);
+
+struct SaveOptions {
+  // A link at the path is followed to the file it names; otherwise the link
+  // itself is replaced by the new file.
+  bool followLink = true;
+  // A file that is never written through the path (KX73.DTF): a link or
+  // hard link to it is replaced, not followed. Empty for none.
+  std::string keepIntact;
+  // Where an in-place rewrite keeps its backup when the file's directory
+  // takes no new file, in order of preference (see rescueDirectories).
+  std::vector<std::string> rescueDirectories;
+};
 
 // Replaces the file with `bytes` so that it is afterwards either the old
 // bytes or the new ones, never a mixture; throws FatalError (the old file
-// left as it was) when the save cannot be done. The file is found as
-// findFile finds it; a link is followed to the file it names. Where a rename
-// cannot serve (other hard links, a bind mount) the old bytes are first
-// copied to backupName(...) beside it and the file is rewritten in place.
-// `keepIntactDosPath`, when not empty, names a file that is never written
-// through dosPath: a link or hard link to it is replaced, not followed.
-void saveFileAtomically(std::string_view dosPath, std::string_view bytes, std::string_view keepIntactDosPath = {},
-                        TerminalEncoding encoding = TerminalEncoding::Utf8);
+// left as it was) when the save cannot be done. The new file keeps the old
+// one's permissions, owner and extended attributes (its ACL among them); a
+// new file gets 0666 through the umask and any default ACL. Where a rename
+// cannot serve (other hard links, a bind mount, attributes the new file
+// cannot take, a directory that takes no new file) the old bytes are first
+// copied to a backup and the file is rewritten in place: the backup stays
+// beside the file, or, when the directory takes no new file, goes to the
+// first rescue directory that takes it and is removed after success.
+void saveFileAtomically(const std::string& path, std::string_view bytes, const SaveOptions& options = {});
+
+// Whether a save to the path could succeed, as far as the permissions and
+// the kind of file tell without writing anything: false for a directory,
+// a FIFO or another non-file of that name, a file that cannot be written,
+// and a new file in a directory that takes none.
+bool canSave(const std::string& path, const SaveOptions& options = {});
 
 // The backup beside a file: its name with the extension ".BAK" (".bak" when
 // the name is in lower case). KX73SP.DTF -> KX73SP.BAK.
@@ -43,5 +100,16 @@ std::string backupName(std::string_view hostFile);
 // left behind by a save that was killed is removed by the next save in
 // that directory.
 inline constexpr std::string_view tempFilePrefix = ".kx73cfg-save-";
+
+// The directories a rescue copy may go to, in order: $TMPDIR, /tmp, the
+// home directory (arguments are the variables' values, null when unset).
+std::vector<std::string> rescueDirectories(const char* tmpdir, const char* home);
+
+// Writes bytes to a new file `<stem>-<YYYYMMDD>-<HHMMSS>.DTF` (a number
+// added when that name is taken), created exclusively with mode 0600, in
+// the first of the directories that takes it, synced. Its full path, or
+// nullopt when no directory took it.
+std::optional<std::string> writeRescueCopy(std::string_view bytes, const std::vector<std::string>& directories,
+                                           std::string_view stem = "KX73SP-rescue", std::string_view extension = ".DTF");
 
 }  // namespace kx73

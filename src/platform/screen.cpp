@@ -10,18 +10,36 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "platform/text.h"
 
 namespace kx73 {
 
-Screen::Screen(int rows) : rows_(std::max(rows, 1)), cells_(static_cast<std::size_t>(rows_) * columns) {}
+Screen::Screen(int rows)
+    : rows_(std::max(rows, 1)), cells_(static_cast<std::size_t>(rows_) * columns), stamps_(static_cast<std::size_t>(rows_)) {
+  stampAllRows();
+}
+
+// Stamps are unique in the process, so that equal stamps mean equal rows
+// even across copies of a screen: a copy takes the stamps with the cells,
+// and whichever is changed afterwards gets new ones.
+std::uint64_t Screen::freshStamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// Each row its own new stamp: for operations that change or move whole rows.
+void Screen::stampAllRows() {
+  for (std::uint64_t& stamp : stamps_) stamp = freshStamp();
+}
 
 // Any column count but 80 is taken as 80: the grid is always 80 wide.
 void Screen::setSize(int /*columns*/, int rows) {
   rows_ = std::max(rows, 1);
   cells_.resize(static_cast<std::size_t>(rows_) * columns);
+  stamps_.resize(static_cast<std::size_t>(rows_));
   clear();
 }
 
@@ -31,6 +49,7 @@ void Screen::clear() {
   blank.colour = static_cast<std::uint8_t>(colour_);
   blank.background = static_cast<std::uint8_t>(background_);
   std::fill(cells_.begin(), cells_.end(), blank);
+  stampAllRows();
   row_ = 1;
   column_ = 1;
 }
@@ -51,6 +70,7 @@ void Screen::setColour(int foreground, std::optional<int> background) {
 }
 
 void Screen::print(std::string_view text) {
+  stamp_ = freshStamp();
   for (std::size_t i = 0; i < text.size(); ++i) {
     Cell cell;
     cell.colour = static_cast<std::uint8_t>(colour_);
@@ -70,6 +90,7 @@ void Screen::print(std::string_view text) {
 // n is taken within 1..81 (81: fill the row up to its end).
 void Screen::moveToColumn(int n) {
   n = std::clamp(n, 1, columns + 1);
+  stamp_ = freshStamp();
   if (column_ > n) newLine();
   Cell blank;
   blank.colour = static_cast<std::uint8_t>(colour_);
@@ -126,6 +147,7 @@ void Screen::put(Cell cell, int width) {
 // Sets one cell of the print row; a double-byte character that loses one of
 // its halves has the other half blanked, as a text screen shows it.
 void Screen::store(int column, const Cell& cell) {
+  stamps_[static_cast<std::size_t>(row_ - 1)] = stamp_;
   Cell& old = at(row_, column);
   if (old.kind == CellKind::DoubleSecond && cell.kind != CellKind::DoubleSecond && column > 1) {
     blankHalf(at(row_, column - 1));
@@ -158,6 +180,9 @@ void Screen::scrollUp() {
   blank.colour = static_cast<std::uint8_t>(colour_);
   blank.background = static_cast<std::uint8_t>(background_);
   std::fill(cells_.end() - columns, cells_.end(), blank);
+  // Rows moved: each gets a stamp of its own, as two rows written by this
+  // operation share its stamp and must not meet at one place.
+  stampAllRows();
   ++scrolls_;
 }
 

@@ -64,6 +64,11 @@ class Screen {
   int background() const { return background_; }
   // How often output ran off row 24 and scrolled the grid.
   int scrollCount() const { return scrolls_; }
+  // A number that changes whenever a cell of the row changes. Two rows of
+  // the same number, on this screen or any other, hold the same cells, so a
+  // backend that remembers a row's number knows it unchanged without
+  // looking at its cells.
+  std::uint64_t rowStamp(int row) const { return stamps_[static_cast<std::size_t>(row - 1)]; }
 
  private:
   void put(Cell cell, int width);
@@ -72,9 +77,14 @@ class Screen {
   void newLine();
   void scrollUp();
   Cell& at(int row, int column);
+  void stampAllRows();
+  static std::uint64_t freshStamp();
 
   int rows_;
   std::vector<Cell> cells_;
+  // Every row's stamp; stamp_ is the one the current operation gives the rows it writes.
+  std::vector<std::uint64_t> stamps_;
+  std::uint64_t stamp_ = 0;
   int row_ = 1;
   int column_ = 1;
   bool cursorVisible_ = true;

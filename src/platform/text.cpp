@@ -7,6 +7,7 @@
 // as each says.
 #include "platform/text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -346,6 +347,24 @@ double roundClamped(double x, double lo, double hi) {
 
 bool isLeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool isTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
+
+std::string_view fittingPrefix(std::string_view text, std::size_t cells) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t next = end + (isLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1);
+    if (next > text.size() || next > cells) break;
+    end = next;
+  }
+  return text.substr(0, end);
+}
+
+Text fitCells(std::string_view text, std::size_t cells) {
+  Text shown(fittingPrefix(text, cells));
+  if (shown.size() < std::min(text.size(), cells)) shown += ' ';
+  return shown;
 }
 
 Text decimalText(std::int32_t n) {

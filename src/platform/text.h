@@ -14,6 +14,9 @@ using Text = std::string;
 
 // 0x81..0x9F and 0xE0..0xFC start a double-byte character.
 bool isLeadByte(unsigned char byte);
+// 0x40..0xFC but 0x7F end one: with a lead byte in front they make a
+// character; any other byte after a lead byte makes none.
+bool isTrailByte(unsigned char byte);
 
 // A sign position (blank or "-") followed by the digits: 7 -> " 7", -5 -> "-5".
 Text decimalText(std::int32_t n);
@@ -42,6 +45,13 @@ Text rightBytes(std::string_view text, std::size_t n);
 // Exactly w bytes: cut byte-wise or filled with blanks on the right.
 Text fixedField(std::string_view text, std::size_t w);
 
+// The longest start of text made of whole characters that fits in `cells`
+// bytes (a lone lead byte at the end is no whole character).
+std::string_view fittingPrefix(std::string_view text, std::size_t cells);
+// What `cells` cells show of a text: fittingPrefix, and a blank where the
+// cut split a double-byte character (or left a lone lead byte).
+Text fitCells(std::string_view text, std::size_t cells);
+
 // Drop leading / trailing half-width and full-width blanks, judged by
 // characters; a lone lead byte reached by the scan goes too.
 Text trimLeft(std::string_view text);
@@ -56,7 +66,9 @@ Text midChars(std::string_view text, int start, int count = -1);
 // The last n characters (n <= 0: the empty text).
 Text lastChars(std::string_view text, int n);
 // 1-based character position of the first occurrence, 0 when absent; a
-// match begins only where a character begins. An empty part is found at 1.
+// match begins only where a character begins. An empty part is found at 1
+// in any text that has a character; the empty text has no position at all,
+// so nothing, not even the empty part, is found in it (0).
 int findChars(std::string_view text, std::string_view part);
 // Unsigned byte comparison; <0, 0, >0.
 int compareText(std::string_view a, std::string_view b);

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "screens/text_tables.h"
+#include "catalogue/table_pages.h"
+#include "catalogue/text_tables.h"
 
 namespace kx73 {
 
@@ -14,31 +15,30 @@ namespace {
 
 constexpr std::size_t helpCells = 100;
 
-// The group and the number within it for a position on a page.
-std::pair<HelpGroup, int> helpOf(int page, int position) {
-  if (page == 1) return {HelpGroup::Main, position};
-  if (page == 2) {
-    if (position >= 1 && position <= 7) return {HelpGroup::EnvironmentFields, position};
-    if (position >= 8 && position <= 31) return {HelpGroup::EnvironmentTables, (position - 8) % 3 + 1};
-    if (position >= 32 && position <= 37) return {HelpGroup::EnvironmentTables, 4};
-    return {HelpGroup::EnvironmentTables, 5};
-  }
-  const int k = position < 1 ? 1 : position;
-  if (page >= 3 && page <= 11) return {HelpGroup::ComMessages, (k - 1) % 3 + 1};
-  const int m = (k - 1) % 6;
-  return {HelpGroup::PilotMessages, m == 0 ? 1 : m == 5 ? 3 : 2};
+// The group and the number within it for a position on a page: on page 1
+// the item's number counts on through the texts, so that a help position
+// past the page-1 group reads on into the next group.
+HelpRef helpOf(int page, int position) {
+  if (page == firstPage) return {HelpGroup::Main, position};
+  return fieldHelp(fieldKindOfPage(page), position);
 }
 
-}  // namespace
-
-void showHelp(Console& console, int page, int position) {
-  const auto [group, n] = helpOf(page, position);
-  const Text text = leftBytes(helpText(group, n), helpCells);
+void showText(Console& console, const Text& help) {
+  const Text text = leftBytes(help, helpCells);
   console.placeCursor(23, 1);
   console.setColour(3);
   console.printText(text);
   console.printText(Text(helpCells - text.size(), ' '));
   console.setColour(7);
 }
+
+}  // namespace
+
+void showHelp(Console& console, int page, int position) {
+  const HelpRef help = helpOf(page, position);
+  showText(console, helpText(help.group, help.n));
+}
+
+void clearHelp(Console& console) { showText(console, Text{}); }
 
 }  // namespace kx73

@@ -9,17 +9,12 @@
 #include <algorithm>
 #include <string>
 
-#include "items/main_catalogue.h"
-#include "screens/text_tables.h"
+#include "catalogue/text_tables.h"
+#include "screens/main_values.h"
 
 namespace kx73 {
 
 namespace {
-
-constexpr int firstComPage = 3;
-constexpr int firstPilotPage = 12;
-constexpr int comFieldsPerPage = 30;
-constexpr int pilotFieldsPerPage = 36;
 
 // KX73.EXE Ver
 const Text programName{"KX73.EXE Ver"};
@@ -120,89 +115,59 @@ void drawEnvBody(Console& console, const SettingsStore& store) {
   printAt(console, 21, 1, 7, labels[label++]);
   printAt(console, 22, 1, 7, bracket(77));
 
-  const int last = std::min<int>(static_cast<int>(store.EnvEntries.size()) - 1,
-                                 SettingsStore::envEntriesOnPage);
-  for (int k = 1; k <= last; ++k) drawEnvField(console, k, store.EnvEntries[static_cast<std::size_t>(k)]);
+  const PageLayout layout = pageLayout(2);
+  const int last = std::min<int>(static_cast<int>(store.EnvEntries.size()) - 1, layout.last);
+  for (int k = layout.first; k <= last; ++k) drawEnvField(console, k, store.EnvEntries[static_cast<std::size_t>(k)]);
+}
+
+// The fields of a message page that its table holds, without trailing blanks.
+void drawMessageFields(Console& console, const FixedFieldTable& table, int page) {
+  const PageLayout layout = pageLayout(page);
+  for (int k = std::max(layout.first, 1); k <= std::min(layout.last, table.count()); ++k)
+    drawField(console, layout.kind, k, trimRight(table(k)));
+}
+
+// The first row of each set of a message page with the set's number.
+template <class DrawSet>
+void forEachSet(int page, DrawSet drawSet) {
+  const PageLayout layout = pageLayout(page);
+  const SetLayout sets = setLayout(layout.kind);
+  const int firstSet = (layout.first - 1) / sets.slotsPerSet + 1;
+  for (int i = 0; i < sets.setsPerPage; ++i) drawSet(firstBodyRow + sets.rowsPerSet * i, firstSet + i);
 }
 
 void drawComBody(Console& console, const SettingsStore& store, int page) {
-  const int s = page - firstComPage;
   console.setColour(7);
   const Text fields = bracket(16) + bracket(12) + bracket(30);
   const Text dashes(80, '-');
-  for (int i = 0; i < 10; ++i) {
-    printAt(console, 3 + 2 * i, 1, 7, comSetLabel + numberLabel(10 * s + i + 1, 2));
-    printAt(console, 3 + 2 * i, 17, 7, fields);
-    printAt(console, 4 + 2 * i, 1, 7, dashes);
-  }
-  for (int k = comFieldsPerPage * s + 1; k <= comFieldsPerPage * s + comFieldsPerPage; ++k)
-    if (k >= 1 && k <= store.ComMessageFields.count()) drawComField(console, k, trimRight(store.ComMessageFields(k)));
+  forEachSet(page, [&](int row, int set) {
+    printAt(console, row, 1, 7, comSetLabel + numberLabel(set, 2));
+    printAt(console, row, 17, 7, fields);
+    printAt(console, row + 1, 1, 7, dashes);
+  });
+  drawMessageFields(console, store.ComMessageFields, page);
 }
 
 void drawPilotBody(Console& console, const SettingsStore& store, int page) {
-  const int s = page - firstPilotPage;
   console.setColour(7);
   Text firstRow = bracket(20);
   for (int i = 0; i < 4; ++i) firstRow += bracket(8);
   const Text secondRow = bracket(40);
   const Text dashes(77, '-');
-  for (int i = 0; i < 6; ++i) {
-    printAt(console, 3 + 3 * i, 1, 7, pilotSetLabel + numberLabel(6 * s + i + 1, 3));
-    printAt(console, 3 + 3 * i, 16, 7, firstRow);
-    printAt(console, 4 + 3 * i, 16, 7, secondRow);
-    printAt(console, 5 + 3 * i, 1, 7, dashes);
-  }
-  for (int k = pilotFieldsPerPage * s + 1; k <= pilotFieldsPerPage * s + pilotFieldsPerPage; ++k)
-    if (k >= 1 && k <= store.PilotMessageFields.count())
-      drawPilotField(console, k, trimRight(store.PilotMessageFields(k)));
+  forEachSet(page, [&](int row, int set) {
+    printAt(console, row, 1, 7, pilotSetLabel + numberLabel(set, 3));
+    printAt(console, row, 16, 7, firstRow);
+    printAt(console, row + 1, 16, 7, secondRow);
+    printAt(console, row + 2, 1, 7, dashes);
+  });
+  drawMessageFields(console, store.PilotMessageFields, page);
 }
-
-// k - 1 mod n for k >= 1, never negative.
-int offsetIn(int k, int n) { return ((k - 1) % n + n) % n; }
 
 }  // namespace
 
-FieldKind fieldKindOfPage(int page) {
-  if (page == 2) return FieldKind::Env;
-  if (page >= firstComPage && page < firstPilotPage) return FieldKind::Com;
-  return FieldKind::Pilot;
-}
-
-std::optional<FieldPlace> fieldPlacement(FieldKind kind, int k) {
-  switch (kind) {
-    case FieldKind::Env:
-      if (k >= 1 && k <= 7) return FieldPlace{k + 2, 19, 40};
-      if (k >= 8 && k <= 31) {
-        static constexpr int columns[] = {5, 25, 49};
-        static constexpr int widths[] = {18, 22, 30};
-        const int m = (k - 8) % 3;
-        return FieldPlace{11 + (k - 8) / 3, columns[m], widths[m]};
-      }
-      if (k >= 32 && k <= 37) return FieldPlace{20, 19 + 10 * (k - 32), 8};
-      if (k == 38) return FieldPlace{22, 2, 77};
-      return std::nullopt;
-    case FieldKind::Com: {
-      if (k < 1 || k > SettingsStore::comFieldCount) return std::nullopt;
-      static constexpr int columns[] = {18, 36, 50};
-      static constexpr int widths[] = {16, 12, 30};
-      const int m = offsetIn(k, 3);
-      return FieldPlace{3 + 2 * (offsetIn(k, comFieldsPerPage) / 3), columns[m], widths[m]};
-    }
-    case FieldKind::Pilot: {
-      if (k < 1 || k > SettingsStore::pilotFieldCount) return std::nullopt;
-      static constexpr int columns[] = {17, 39, 49, 59, 69, 17};
-      static constexpr int widths[] = {18, 8, 8, 8, 8, 40};
-      const int base = 3 + 3 * (offsetIn(k, pilotFieldsPerPage) / 6);
-      const int m = offsetIn(k, 6);
-      return FieldPlace{m == 5 ? base + 1 : base, columns[m], widths[m]};
-    }
-  }
-  return std::nullopt;
-}
-
 void drawPage(Console& console, const SettingsStore& store, int page) {
   drawFrame(console, page);
-  if (page == 1) {
+  if (page == firstPage) {
     drawMainBody(console, store);
     return;
   }

@@ -1,28 +1,14 @@
-// Drawing of the 39 pages: the frame, the page bodies, and the place of every
-// editable field of pages 2 to 39.
+// Drawing of the 39 pages: the frame, the page bodies, and every editable
+// field of pages 2 to 39 at its place (the places are the catalogue's).
 #pragma once
 
-#include <optional>
 #include <string_view>
 
+#include "catalogue/table_pages.h"
 #include "platform/console.h"
 #include "settings/settings_store.h"
 
 namespace kx73 {
-
-enum class FieldKind { Env, Com, Pilot };
-
-struct FieldPlace {
-  int row;
-  int column;
-  int width;
-  bool operator==(const FieldPlace&) const = default;
-};
-
-// The field kind of a table page: 2 Env, 3..11 Com, every other page Pilot.
-FieldKind fieldKindOfPage(int page);
-// Row, column and width of field k, or nullopt when it is not shown.
-std::optional<FieldPlace> fieldPlacement(FieldKind kind, int k);
 
 // Clears the screen and draws the whole page from the store. Leaves the
 // cursor hidden and colour 7 in force on pages 2 to 39.

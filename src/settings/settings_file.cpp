@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "catalogue/main_items.h"
+#include "catalogue/table_pages.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -20,19 +22,27 @@ constexpr char endOfFile = '\x1a';
 // bytes had to be dropped; it lives until the next item is read.
 class ItemReader {
  public:
-  explicit ItemReader(std::string_view bytes) : data_(bytes.substr(0, bytes.find(endOfFile))) {}
+  ItemReader(std::string_view bytes, std::vector<ItemSpan>* spans)
+      : data_(bytes.substr(0, bytes.find(endOfFile))), spans_(spans) {}
 
   // A text item, quoted or not.
   std::string_view text() {
     beginItem();
-    return data_[pos_] == '"' ? quoted() : unquotedText();
+    const std::size_t begin = pos_;
+    const bool isQuoted = data_[pos_] == '"';
+    std::string_view value = isQuoted ? quoted() : unquotedText();
+    note(begin, isQuoted);
+    return value;
   }
 
   // An integer item: like an unquoted text, but a blank ends it too.
   std::int16_t integer() {
     beginItem();
     while (pos_ < data_.size() && (data_[pos_] == '\t' || data_[pos_] == ' ')) ++pos_;
-    return toInt16(parseNumber(unquoted(true)));
+    const std::size_t begin = pos_;
+    const std::int16_t value = toInt16(parseNumber(unquoted(true)));
+    note(begin, false);
+    return value;
   }
 
  private:
@@ -44,6 +54,12 @@ class ItemReader {
     if (trimmed.size() == value.size()) return value;
     scratch_ = std::move(trimmed);
     return scratch_;
+  }
+
+  // Where the item just read stands, when the caller asked.
+  void note(std::size_t begin, bool isQuoted) {
+    if (spans_ != nullptr)
+      spans_->push_back({begin, valueEnd_, isQuoted, isQuoted && valueEnd_ < data_.size()});
   }
 
   // Skips the blanks before an item; there must be an item after them.
@@ -74,7 +90,7 @@ class ItemReader {
     ++pos_;
     std::size_t close = std::min(data_.find('"', pos_), data_.size());
     std::string_view value = withoutNuls(data_.substr(pos_, close - pos_));
-    pos_ = close;
+    pos_ = valueEnd_ = close;
     if (pos_ < data_.size()) {
       ++pos_;
       skipBlanks();
@@ -92,7 +108,7 @@ class ItemReader {
       ++end;
     }
     std::string_view value = withoutNuls(data_.substr(pos_, end - pos_));
-    pos_ = end;
+    pos_ = valueEnd_ = end;
     if (blankEnds && pos_ < data_.size() && data_[pos_] == ' ') skipBlanks();
     consumeSeparator();
     return value;
@@ -109,12 +125,14 @@ class ItemReader {
 
   std::string_view data_;
   std::size_t pos_ = 0;
+  std::size_t valueEnd_ = 0;
   Text scratch_;
+  std::vector<ItemSpan>* spans_;
 };
 
 // Reads every item into a store made from the file's counts.
-SettingsStore readItems(std::string_view bytes) {
-  ItemReader in(bytes);
+SettingsStore readItems(std::string_view bytes, std::vector<ItemSpan>* spans) {
+  ItemReader in(bytes, spans);
   Text header(in.text());
   const std::int16_t mainCount = in.integer();
   const std::int16_t envCount = in.integer();
@@ -122,18 +140,16 @@ SettingsStore readItems(std::string_view bytes) {
   const std::int16_t pilotCount = in.integer();
   // Counts the tables, the pages or the writer cannot take end the load
   // before anything is shown.
-  if (mainCount < SettingsStore::mainItemsInFile || envCount < SettingsStore::envEntriesOnPage || comCount < 0 ||
+  if (mainCount < mainItemsInFile || envCount < envEntriesOnPage || comCount < 0 ||
       comCount > SettingsStore::comFieldCount || pilotCount < 0 || pilotCount > SettingsStore::pilotFieldCount)
     fail(fatalText::subscriptOutOfRange);
 
   SettingsStore store(mainCount, envCount);
   store.MainItems[0] = std::move(header);
-  for (int k = 1; k <= SettingsStore::mainItemsInFile; ++k) store.MainItems[k] = in.text();
+  for (int k = 1; k <= mainItemsInFile; ++k) store.MainItems[k] = in.text();
   for (int k = 1; k <= envCount; ++k) store.EnvEntries[k] = in.text();
   for (int k = 1; k <= comCount; ++k) store.ComMessageFields.set(k, in.text());
   for (int k = 1; k <= pilotCount; ++k) store.PilotMessageFields.set(k, in.text());
-  store.comCount = SettingsStore::comFieldCount;
-  store.pilotCount = SettingsStore::pilotFieldCount;
   return store;
 }
 
@@ -169,49 +185,62 @@ void putInteger(std::string& out, std::int16_t n) { out += trimmedDecimal(n); }
 
 void endLine(std::string& out) { out += "\r\n"; }
 
-// Page-1 settings written as texts; all others are numbers.
-bool isNameItem(int k) { return k == 11 || k == 12; }
-
 }  // namespace
 
 std::optional<std::string> chooseSettingsFile(std::string_view homeDirectory, TerminalEncoding encoding) {
-  for (std::string_view name : {userSettingsName, defaultSettingsName}) {
-    std::string path = std::string(homeDirectory) + std::string(name);
-    if (fileExists(path, encoding)) return path;
-  }
+  for (std::string_view name : {userSettingsName, defaultSettingsName})
+    if (fileExists(hostPathIn(homeDirectory, name, encoding))) return std::string(homeDirectory) + std::string(name);
+  return std::nullopt;
+}
+
+std::optional<std::string> findSettingsFile(std::string_view homeDirectory, TerminalEncoding encoding) {
+  for (std::string_view name : {userSettingsName, defaultSettingsName})
+    if (auto found = findFile(hostPathIn(homeDirectory, name, encoding))) return found;
   return std::nullopt;
 }
 
 bool loadSettings(SettingsStore& store, std::string_view homeDirectory, TerminalEncoding encoding) {
-  auto path = chooseSettingsFile(homeDirectory, encoding);
-  if (!path) return false;
-  readSettings(readWholeFile(*path, encoding), store);
+  SettingsOrigin origin;
+  return loadSettings(store, homeDirectory, origin, encoding);
+}
+
+bool loadSettings(SettingsStore& store, std::string_view homeDirectory, SettingsOrigin& origin,
+                  TerminalEncoding encoding) {
+  origin.userFile = hostPathIn(homeDirectory, userSettingsName, encoding);
+  origin.defaultFile = hostPathIn(homeDirectory, defaultSettingsName, encoding);
+  if (auto user = findFile(origin.userFile)) {
+    origin.userFile = *user;
+    readSettings(readWholeFile(*user, &origin.userFileAtLoad), store);
+    return true;
+  }
+  // Starting from the defaults: what stands under the user file's name now
+  // (nothing, as a rule) is what the save expects to find there.
+  origin.userFileAtLoad = stampOf(origin.userFile);
+  auto defaults = findFile(origin.defaultFile);
+  if (!defaults) return false;
+  readSettings(readWholeFile(*defaults), store);
   return true;
 }
 
 // Read into a fresh store, so that a file that fails half-way leaves the
 // caller's store as it was; what the file does not hold is kept.
-void readSettings(std::string_view bytes, SettingsStore& store) {
-  SettingsStore loaded = readItems(bytes);
-  loaded.MatchFormatNames = std::move(store.MatchFormatNames);
+void readSettings(std::string_view bytes, SettingsStore& store) { readSettings(bytes, store, nullptr); }
+
+void readSettings(std::string_view bytes, SettingsStore& store, std::vector<ItemSpan>* spans) {
+  SettingsStore loaded = readItems(bytes, spans);
   loaded.currentPage = store.currentPage;
   store = std::move(loaded);
 }
 
-std::string writeSettings(SettingsStore& store) {
+std::int16_t fileInteger(std::string_view value) { return toInt16(parseNumber(value)); }
+
+std::string writeSettings(const SettingsStore& store) {
   auto mainItem = [&](int k) -> std::string_view {
     return k < static_cast<int>(store.MainItems.size()) ? std::string_view(store.MainItems[k]) : std::string_view{};
   };
   auto envEntry = [&](int k) -> std::string_view {
     return k < static_cast<int>(store.EnvEntries.size()) ? std::string_view(store.EnvEntries[k]) : std::string_view{};
   };
-
-  std::array<std::int16_t, SettingsStore::mainItemsInFile + 1> ints{};
-  for (int k = 1; k <= SettingsStore::mainItemsInFile; ++k) {
-    if (isNameItem(k)) continue;
-    ints[k] = toInt16(parseNumber(mainItem(k)));
-    if (k < static_cast<int>(store.MainItemInts.size())) store.MainItemInts[k] = ints[k];
-  }
 
   std::string out;
   out.reserve(64 * 1024);
@@ -222,7 +251,22 @@ std::string writeSettings(SettingsStore& store) {
     }
     endLine(out);
   };
-  auto mainInt = [&](int k) { putInteger(out, ints[k]); };
+  // Consecutive items on lines that end at the given items.
+  auto lines = [&](auto&& put, const auto& lineEnds) {
+    int first = 1;
+    for (int end : lineEnds) {
+      items(put, first, end);
+      first = end + 1;
+    }
+    return first;
+  };
+  auto mainValue = [&](int k) {
+    if (mainItemRow(k)->quoted) {
+      putText(out, mainItem(k));
+    } else {
+      putInteger(out, fileInteger(mainItem(k)));
+    }
+  };
   auto env = [&](int k) { putText(out, envEntry(k)); };
 
   putText(out, mainItem(0));
@@ -233,40 +277,28 @@ std::string writeSettings(SettingsStore& store) {
   }
   endLine(out);
 
-  items(mainInt, 1, 5);
-  for (int k = 6; k <= 10; ++k) {
-    putInteger(out, ints[k]);
-    out += ',';
-  }
-  putText(out, mainItem(11));
-  out += ',';
-  putText(out, mainItem(12));
-  endLine(out);
-  items(mainInt, 13, 18);
-  items(mainInt, 19, 36);
-
-  items(env, 1, 4);
-  items(env, 5, 7);
-  for (int a = 1; a <= 8; ++a) items(env, 3 * a + 5, 3 * a + 7);
-  items(env, 32, 37);
-  // Entries past the page's 38 go after the last one, so the file loads back
+  lines(mainValue, mainItemFileLineEnds);
+  // Entries past the page's go after the last one, so the file loads back
   // with every later item where it was.
-  items(env, 38, std::max<int>(SettingsStore::envEntriesOnPage, store.envCount));
+  const int rest = lines(env, envEntryFileLineEnds);
+  items(env, rest, std::max<int>(envEntriesOnPage, store.envCount));
 
   auto fields = [&](const FixedFieldTable& table, int perLine) {
     for (int first = 1; first <= table.count(); first += perLine)
       items([&](int k) { putField(out, table(k)); }, first, std::min(first + perLine - 1, table.count()));
   };
-  fields(store.ComMessageFields, 3);
-  fields(store.PilotMessageFields, 6);
+  // One message set per line.
+  fields(store.ComMessageFields, setLayout(FieldKind::Com).slotsPerSet);
+  fields(store.PilotMessageFields, setLayout(FieldKind::Pilot).slotsPerSet);
   return out;
 }
 
-std::string saveSettings(SettingsStore& store, std::string_view homeDirectory, TerminalEncoding encoding) {
-  std::string home(homeDirectory);
-  const std::string path = home + std::string(userSettingsName);
-  saveFileAtomically(path, writeSettings(store), home + std::string(defaultSettingsName), encoding);
-  return findFile(path, encoding).value_or(hostPath(path, encoding));
+std::string saveSettings(const SettingsStore& store, std::string_view homeDirectory, TerminalEncoding encoding) {
+  SaveOptions options;
+  options.keepIntact = hostPathIn(homeDirectory, defaultSettingsName, encoding);
+  const std::string path = hostPathIn(homeDirectory, userSettingsName, encoding);
+  saveFileAtomically(path, writeSettings(store), options);
+  return findFile(path).value_or(path);
 }
 
 }  // namespace kx73

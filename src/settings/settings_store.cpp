@@ -36,7 +36,6 @@ void FixedFieldTable::clear() { fields_.clear(); }
 // Freshly made fields are blank already.
 SettingsStore::SettingsStore(std::int16_t mainItemCount, std::int16_t envEntryCount)
     : MainItems(static_cast<std::size_t>(mainItemCount) + 1),
-      MainItemInts(static_cast<std::size_t>(mainItemCount) + 1),
       EnvEntries(static_cast<std::size_t>(envEntryCount) + 1),
       mainCount(mainItemCount),
       envCount(envEntryCount) {}
@@ -45,7 +44,6 @@ void SettingsStore::create(std::int16_t mainItemCount, std::int16_t envEntryCoun
   mainCount = mainItemCount;
   envCount = envEntryCount;
   MainItems.assign(static_cast<std::size_t>(mainCount) + 1, Text{});
-  MainItemInts.assign(static_cast<std::size_t>(mainCount) + 1, 0);
   EnvEntries.assign(static_cast<std::size_t>(envCount) + 1, Text{});
   ComMessageFields.clear();
   PilotMessageFields.clear();

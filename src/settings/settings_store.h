@@ -4,11 +4,11 @@
 // 1..1008 (element 0 unused).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "catalogue/table_pages.h"
 #include "platform/text.h"
 
 namespace kx73 {
@@ -38,23 +38,18 @@ class FixedFieldTable {
 };
 
 struct SettingsStore {
-  static constexpr int comFieldCount = 270;
-  static constexpr int pilotFieldCount = 1008;
-  static constexpr std::size_t comFieldWidth = 30;
-  static constexpr std::size_t pilotFieldWidth = 40;
-  static constexpr int mainItemsInFile = 36;
-  static constexpr int envEntriesOnPage = 38;
+  // The message tables' sizes, as the catalogue gives them.
+  static constexpr int comFieldCount = ::kx73::comFieldCount;
+  static constexpr int pilotFieldCount = ::kx73::pilotFieldCount;
+  static constexpr std::size_t comFieldWidth = ::kx73::comFieldWidth;
+  static constexpr std::size_t pilotFieldWidth = ::kx73::pilotFieldWidth;
 
   std::vector<Text> MainItems;              // 0..mainCount
-  std::vector<std::int16_t> MainItemInts;   // 0..mainCount, filled by the save
   std::vector<Text> EnvEntries;             // 1..envCount
   FixedFieldTable ComMessageFields{comFieldCount, comFieldWidth};
   FixedFieldTable PilotMessageFields{pilotFieldCount, pilotFieldWidth};
-  std::array<Text, 7> MatchFormatNames;     // 0 is the empty text
   std::int16_t mainCount = 0;
   std::int16_t envCount = 0;
-  std::int16_t comCount = 0;
-  std::int16_t pilotCount = 0;
   std::int16_t currentPage = 1;
 
   SettingsStore() = default;
@@ -64,11 +59,5 @@ struct SettingsStore {
   // Creates every table from the counts: empty texts, zeros, blank fields.
   void create(std::int16_t mainCount, std::int16_t envCount);
 };
-
-// Page of a set and first table index of a page, for the message pages.
-inline int comPageOfSet(int set) { return 3 + (set - 1) / 10; }
-inline int pilotPageOfSet(int set) { return 12 + (set - 1) / 6; }
-inline int comFieldIndex(int page, int i) { return (page - 3) * 30 + i; }
-inline int pilotFieldIndex(int page, int i) { return (page - 12) * 36 + i; }
 
 }  // namespace kx73

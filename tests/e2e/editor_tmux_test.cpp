@@ -170,7 +170,9 @@ TEST_F(EditorInTmux, NoSettingsFileEndsAtOnceAndWritesNothing) {
   EditorPane pane(settings.path(), scratch.path());
   const auto status = pane.waitForExit();
   ASSERT_TRUE(status.has_value()) << pane.screen();
-  EXPECT_EQ(*status, 0);
+  // Not a success: the shell is told, and the message says where it looked.
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(pane.screen().find("kx73cfg: no settings file in " + settings.path()), std::string::npos) << pane.screen();
   EXPECT_TRUE(settings.names().empty());
   expectTerminalRestored(pane);
 }

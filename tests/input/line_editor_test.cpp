@@ -42,8 +42,9 @@ class LineEditorTest : public ::testing::Test {
     if (column + width <= 80) console.printText("]");
     std::int16_t position = 10;
     std::int16_t page = 3;
-    Text result = editLine(console, text, fieldRow, column, width, position, page);
-    return {result, position, page};
+    LineEdit result = editLine(console, text, fieldRow, column, width);
+    followLeavingKey(result.leavingKey, position, page);
+    return {result.text, position, page};
   }
   // The bytes of the field's row from `column`, `cells` long.
   std::string cells(int column, int count) const {

@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
-#include "screens/text_tables.h"
+#include "catalogue/text_tables.h"
 #include "support/screen_text.h"
 #include "support/key_script.h"
 #include "support/settings_fixture.h"
@@ -25,9 +25,6 @@ class PageControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     console.setScreenSize(80, 24);
-    for (std::size_t i = 1; i < store.MatchFormatNames.size(); ++i) {
-      store.MatchFormatNames[i] = TextTables::MatchFormatNames[i - 1];
-    }
   }
   // Runs the page on the keys; every key must be read.
   int run(int page, const std::vector<KeyText>& keys) {
@@ -42,7 +39,6 @@ class PageControllerTest : public ::testing::Test {
   void setMainCount(int count) {
     store.mainCount = static_cast<std::int16_t>(count);
     store.MainItems.resize(static_cast<std::size_t>(count) + 1);
-    store.MainItemInts.resize(static_cast<std::size_t>(count) + 1);
   }
 
   SettingsStore store = test::sampleStore();

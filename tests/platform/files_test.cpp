@@ -12,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/fatal.h"
+#include "platform/file_texts.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -66,6 +69,13 @@ void privateMounts() {
 }
 
 const std::string oldBytes = "old settings\r\n";
+
+// The options of a save that never writes `path`.
+SaveOptions keeping(const std::string& path) {
+  SaveOptions options;
+  options.keepIntact = path;
+  return options;
+}
 const std::string newBytes(100 * 1000, 'n');
 
 TEST(HostPath, BackslashesBecomeSlashes) {
@@ -82,6 +92,45 @@ TEST(HostPath, BackslashesBecomeSlashes) {
       {"rel\\dir\\\\x", "rel/dir//x"},
   };
   for (const auto& row : rows) EXPECT_EQ(hostPath(row.dos), row.host) << row.dos;
+}
+
+// The directory and the name are joined as host paths: the separator
+// between them never passes through the DOS mapping, where a last byte
+// that looks like a Shift-JIS lead byte would swallow it.
+TEST(HostPathIn, TheNameFollowsTheDirectoryWithASeparator) {
+  struct Row {
+    std::string directory;
+    TerminalEncoding encoding;
+    std::string host;
+  };
+  const Row rows[] = {
+      {"", TerminalEncoding::Utf8, "KX73SP.DTF"},
+      {"/data/kx73\\", TerminalEncoding::Utf8, "/data/kx73/KX73SP.DTF"},
+      {"C:\\KX73\\", TerminalEncoding::Utf8, "C:/KX73/KX73SP.DTF"},
+      {"/data/\\", TerminalEncoding::Utf8, "/data/KX73SP.DTF"},
+      {"\\", TerminalEncoding::Utf8, "/KX73SP.DTF"},
+      // UTF-8 "ぁ" ends in 0x81, a Shift-JIS lead byte.
+      {"/data/\xe3\x81\x81\\", TerminalEncoding::ShiftJis, "/data/\xe3\x81\x81/KX73SP.DTF"},
+      {"/data/\xe3\x81\x81\\", TerminalEncoding::Utf8, "/data/\xe3\x81\x81/KX73SP.DTF"},
+      // A Shift-JIS "表" (0x95 0x5C) keeps its trail byte; the separator after it is one.
+      {"/data/\x95\x5c\\", TerminalEncoding::ShiftJis, "/data/\x95\x5c/KX73SP.DTF"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(hostPathIn(row.directory, "KX73SP.DTF", row.encoding), row.host) << row.directory;
+  }
+}
+
+// A path longer than the system takes is reported, never taken for a
+// missing file.
+TEST(FindFile, APathTooLongIsReported) {
+  TempDir dir;
+  const std::string longName(NAME_MAX + 1, 'x');
+  std::string longPath = dir.path();
+  while (longPath.size() <= PATH_MAX) longPath += "/" + std::string(200, 'd');
+  for (const std::string& path : {dir.file(longName), dir.file(longName + "/KX73SP.DTF"), longPath + "/KX73SP.DTF"}) {
+    EXPECT_EQ(fatalMessage([&] { findFile(path); }), fatalText::pathTooLong) << path.size();
+  }
+  EXPECT_EQ(fatalMessage([&] { findFile(dir.file("KX73SP.DTF")); }), "");
 }
 
 TEST(FindFile, MatchesTheNameIgnoringCase) {
@@ -109,9 +158,9 @@ TEST(FindFile, MatchesTheNameIgnoringCase) {
     TempDir dir;
     for (const auto& f : row.files) writeFileBytes(dir.file(f), "x");
     for (const auto& d : row.dirs) fs::create_directory(dir.file(d));
-    auto found = findFile(dir.dosPrefix() + "KX73SP.DTF");
+    auto found = findFile(dir.file("KX73SP.DTF"));
     EXPECT_EQ(found.value_or(""), row.found.empty() ? "" : dir.file(row.found));
-    EXPECT_EQ(fileExists(dir.dosPrefix() + "KX73SP.DTF"), !row.found.empty());
+    EXPECT_EQ(fileExists(dir.file("KX73SP.DTF")), !row.found.empty());
   }
 }
 
@@ -131,10 +180,10 @@ TEST(FindFile, LinksCountWhenTheyNameAFile) {
   };
   for (const auto& row : rows) fs::create_symlink(row.pointsTo, dir.file(row.link));
   for (const auto& row : rows) {
-    EXPECT_EQ(fileExists(dir.dosPrefix() + row.link), row.found) << row.link;
+    EXPECT_EQ(fileExists(dir.file(row.link)), row.found) << row.link;
   }
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
-  EXPECT_FALSE(fileExists(dir.dosPrefix() + "FIFO"));
+  EXPECT_FALSE(fileExists(dir.file("FIFO")));
 }
 
 TEST(FindFile, EmptyDirectoryPrefixIsTheCurrentDirectory) {
@@ -154,23 +203,112 @@ TEST(ReadWholeFile, ReadsEveryByte) {
   std::string bytes = "a\0b\x1a\r\n\xff"s;
   for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7);
   writeFileBytes(dir.file("kx73sp.dtf"), bytes);
-  EXPECT_EQ(readWholeFile(dir.dosPrefix() + "KX73SP.DTF"), bytes);
+  EXPECT_EQ(readWholeFile(dir.file("KX73SP.DTF")), bytes);
   writeFileBytes(dir.file("EMPTY"), "");
-  EXPECT_EQ(readWholeFile(dir.dosPrefix() + "EMPTY"), "");
+  EXPECT_EQ(readWholeFile(dir.file("EMPTY")), "");
 }
 
 TEST(ReadWholeFile, FailuresAreReported) {
   TempDir dir;
   writeFileBytes(dir.file("KX73SP.DTF"), oldBytes);
-  EXPECT_EQ(fatalMessage([&] { readWholeFile(dir.dosPrefix() + "MISSING"); }), fatalText::cannotRead);
+  EXPECT_EQ(fatalMessage([&] { readWholeFile(dir.file("MISSING")); }), fatalText::cannotRead);
   // No descriptor left to open it with.
-  auto outcome = runInChild([&] { readWholeFile(dir.dosPrefix() + "KX73SP.DTF"); },
+  auto outcome = runInChild([&] { readWholeFile(dir.file("KX73SP.DTF")); },
                             [] {
                               struct rlimit limit {3, 3};
                               ::setrlimit(RLIMIT_NOFILE, &limit);
                             });
   EXPECT_TRUE(outcome.fatal);
   EXPECT_EQ(outcome.message, fatalText::cannotRead);
+}
+
+// Files larger than any the editor writes are refused before they are
+// read: a sparse file of 100 GB costs no memory.
+TEST(ReadWholeFile, FilesAboveTheLimitAreReported) {
+  TempDir dir;
+  struct Row {
+    const char* name;
+    std::uint64_t size;
+    Text message;  // "" when it is read
+  };
+  const Row rows[] = {
+      {"at the limit", largestReadableFile, ""},
+      {"one byte more", largestReadableFile + 1, fatalText::fileTooLarge},
+      {"100 GB", 100ull << 30, fatalText::fileTooLarge},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir.file("KX73SP.DTF");
+    writeFileBytes(path, "");
+    if (::truncate(path.c_str(), static_cast<off_t>(row.size)) != 0) GTEST_SKIP() << "no sparse file of that size";
+    std::size_t read = 0;
+    EXPECT_EQ(fatalMessage([&] { read = readWholeFile(path).size(); }), row.message);
+    if (row.message.empty()) {
+      EXPECT_EQ(read, row.size);
+    }
+  }
+}
+
+// What the stamp of a name tells apart.
+TEST(StampOf, ChangesOfTheNameOrItsFileShow) {
+  TempDir dir;
+  const std::string path = dir.file("KX73SP.DTF");
+  EXPECT_FALSE(stampOf(path).present);
+  writeFileBytes(path, oldBytes);
+  FileStamp read;
+  readWholeFile(path, &read);
+  EXPECT_EQ(stampOf(path), read);
+  EXPECT_TRUE(read.isFile);
+  EXPECT_FALSE(read.isLink);
+
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Row rows[] = {
+      {"rewritten in place, same size", [&] { writeFileBytes(path, std::string(oldBytes.size(), 'x')); }},
+      {"grown", [&] { writeFileBytes(path, oldBytes + "more"); }},
+      {"replaced by another file",
+       [&] {
+         writeFileBytes(dir.file("other"), oldBytes);
+         fs::rename(dir.file("other"), path);
+       }},
+      {"replaced by a link", [&] {
+         writeFileBytes(dir.file("target"), oldBytes);
+         fs::remove(path);
+         fs::create_symlink("target", path);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    writeFileBytes(path + ".new", oldBytes);
+    fs::remove(path);
+    fs::rename(path + ".new", path);
+    const FileStamp before = stampOf(path);
+    // The modification time set back, so that a rewrite of the same size
+    // within one tick of the clock still shows.
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    const FileStamp aged = stampOf(path);
+    row.change();
+    EXPECT_NE(stampOf(path), aged);
+    EXPECT_NE(stampOf(path), before);
+  }
+
+  // A link: the same link leading to a changed file is still the same link.
+  writeFileBytes(dir.file("linked"), oldBytes);
+  fs::remove(path);
+  fs::create_symlink("linked", path);
+  const FileStamp link = stampOf(path);
+  EXPECT_TRUE(link.isLink);
+  EXPECT_TRUE(link.isFile);
+  EXPECT_EQ(link.linkText, "linked");
+  writeFileBytes(dir.file("linked"), oldBytes + "changed");
+  EXPECT_NE(stampOf(path), link);
+  EXPECT_TRUE(stampOf(path).sameLink(link));
+  fs::remove(path);
+  fs::create_symlink("elsewhere", path);
+  EXPECT_FALSE(stampOf(path).sameLink(link));
 }
 
 TEST(BackupName, BesideTheFileInItsCase) {
@@ -184,8 +322,8 @@ class AtomicSave : public ::testing::Test {
  protected:
   void SetUp() override { oldMask = ::umask(022); }
   void TearDown() override { ::umask(oldMask); }
-  std::string target() const { return dir.dosPrefix() + "KX73SP.DTF"; }
-  std::string keep() const { return dir.dosPrefix() + "KX73.DTF"; }
+  std::string target() const { return dir.file("KX73SP.DTF"); }
+  SaveOptions keep() const { return keeping(dir.file("KX73.DTF")); }
 
   TempDir dir;
   mode_t oldMask = 0;
@@ -290,7 +428,7 @@ TEST_F(AtomicSave, TheFileToKeepIsNeverWrittenThroughALink) {
     writeFileBytes(here.file("KX73.DTF"), oldBytes);
     ::chmod(here.file("KX73.DTF").c_str(), 0444);
     row.link(here.file("KX73.DTF"), here.file("KX73SP.DTF"));
-    saveFileAtomically(here.dosPrefix() + "KX73SP.DTF", newBytes, here.dosPrefix() + "KX73.DTF");
+    saveFileAtomically(here.file("KX73SP.DTF"), newBytes, keeping(here.file("KX73.DTF")));
     EXPECT_EQ(readFileBytes(here.file("KX73.DTF")), oldBytes);
     EXPECT_EQ(readFileBytes(here.file("KX73SP.DTF")), newBytes);
     EXPECT_TRUE(S_ISREG(statOf(here.file("KX73SP.DTF")).st_mode));
@@ -337,7 +475,7 @@ TEST_F(AtomicSave, FailuresLeaveTheOldFile) {
     writeFileBytes(here.file("KX73SP.DTF"), oldBytes);
     if (row.hardLink) fs::create_hard_link(here.file("KX73SP.DTF"), here.file("other"));
     const auto namesBefore = directoryNames(here.path());
-    auto outcome = runInChild([&] { saveFileAtomically(here.dosPrefix() + "KX73SP.DTF", newBytes); },
+    auto outcome = runInChild([&] { saveFileAtomically(here.file("KX73SP.DTF"), newBytes); },
                               fileSizeLimit(row.sizeLimit));
     EXPECT_TRUE(outcome.fatal) << outcome.message;
     EXPECT_EQ(outcome.message, row.message);
@@ -356,7 +494,7 @@ TEST_F(AtomicSave, WhatCannotBeWrittenIsReported) {
   EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"KX73SP.DTF"});
   EXPECT_EQ(directoryNames(dir.file("KX73SP.DTF")), std::vector<std::string>{"inside"});
 
-  EXPECT_EQ(fatalMessage([&] { saveFileAtomically(dir.dosPrefix() + "missing\\KX73SP.DTF", newBytes); }),
+  EXPECT_EQ(fatalMessage([&] { saveFileAtomically(dir.file("missing/KX73SP.DTF"), newBytes); }),
             fatalText::cannotWrite);
 }
 

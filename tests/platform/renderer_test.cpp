@@ -9,6 +9,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/random_screen.h"
 #include "support/screen_text.h"
@@ -240,9 +241,43 @@ TEST(RendererNotice, TooSmallTerminalGetsTheRequestAndALaterFullFrame) {
   Renderer renderer;
   Screen screen;
   renderer.frame(screen);
-  std::string notice = renderer.tooSmallNotice();
+  std::string notice = renderer.tooSmallNotice(60, 20);
   EXPECT_NE(notice.find("端末を80桁×24行以上にしてください"), std::string::npos);
   EXPECT_EQ(renderer.frame(screen).rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u);
+}
+
+// The notice on a terminal of its own size: the long form wrapped to the
+// width while it fits the rows, else the short one; numbers never cut.
+struct NoticeCase {
+  int columns;
+  int rows;
+  std::vector<std::string> shown;  // every row, trailing blanks left out
+};
+
+TEST(RendererNotice, ReadableOnTheTerminalItIsShownOn) {
+  const NoticeCase cases[] = {
+      {80, 23, {"端末を80桁×24行以上にしてください", "現在は80桁×23行です", "Ctrl-Cで保存せずに終了します"}},
+      {200, 3, {"端末を80桁×24行以上にしてください", "現在は200桁×3行です", "Ctrl-Cで保存せずに終了します"}},
+      {20, 5, {"端末を80桁×24行以上", "にしてください", "現在は20桁×5行です", "Ctrl-Cで保存せずに終", "了します"}},
+      {33, 24, {"端末を80桁×24行以上にしてくださ", "い", "現在は33桁×24行です", "Ctrl-Cで保存せずに終了します"}},
+      {10, 5, {"80×24以上", "現在10×5", "Ctrl-Cで", "保存せずに", "終了"}},
+      {79, 2, {"80×24以上", "現在79×2"}},
+      // Below the smallest window it is made for: cut, never broken mid-character.
+      {7, 3, {"80×24", "以上", "現在7×"}},
+  };
+  for (test::TerminalKind kind : {test::TerminalKind::Utf8Narrow, test::TerminalKind::Utf8Wide,
+                                  test::TerminalKind::ShiftJis}) {
+    for (const NoticeCase& c : cases) {
+      Renderer renderer(kind == test::TerminalKind::ShiftJis);
+      test::TerminalModel terminal(kind, c.rows, c.columns);
+      terminal.feed(renderer.tooSmallNotice(c.columns, c.rows));
+      std::vector<std::string> shown;
+      for (int row = 1; row <= c.rows; ++row) shown.push_back(terminal.rowText(row));
+      while (!shown.empty() && shown.back().empty()) shown.pop_back();
+      EXPECT_EQ(shown, c.shown) << test::kindName(kind) << " " << c.columns << "x" << c.rows;
+      EXPECT_FALSE(terminal.cursorVisible());
+    }
+  }
 }
 
 TEST(RendererWidth, WideCodePoints) {
@@ -284,10 +319,14 @@ TEST_P(RendererReplayTest, EveryFrameLeavesExactlyItsScreen) {
     Renderer renderer(shiftJis);
     test::TerminalModel terminal(kind);
     Screen screen;
+    std::vector<Screen> kept;
     for (int frame = 1; frame <= 8; ++frame) {
       unsigned char what = next();
       if (what < 12) screen.setSize(80, screen.rows() == 24 ? 25 : 24);  // the full frame after a new size
       if (what >= 12 && what < 20) renderer.invalidate();                 // as after a repaint
+      // Now and then an older copy of the screen, whose rows carry old stamps.
+      if (what >= 20 && what < 30 && !kept.empty()) screen = kept[next() % kept.size()];
+      if (what >= 30 && what < 40) kept.push_back(screen);
       // Mostly small changes, as between two keys; now and then a new page.
       test::changeScreen(screen, next, what % 3 == 0 ? 60 : 1 + what % 6);
       std::string bytes = renderer.frame(screen);

@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <ostream>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/random_screen.h"
 #include "support/screen_text.h"
 
 namespace kx73 {
@@ -321,6 +327,69 @@ TEST(ScreenColour, CellsTakeColourAndBackgroundInForce) {
   EXPECT_EQ(test::rowBackgrounds(screen, 1).substr(0, 7), "0011100");
   EXPECT_EQ(screen.colour(), 1);
   EXPECT_EQ(screen.background(), 0);
+}
+
+// Row stamps: a row keeps its stamp while no cell of it changes, and an
+// operation that changes it gives it a new one.
+struct StampCase {
+  const char* name;
+  void (*change)(Screen&);
+  std::vector<int> changedRows;
+  bool everyRow = false;
+};
+
+TEST(ScreenStamps, OnlyTheRowsAnOperationChangesGetNewStamps) {
+  const StampCase cases[] = {
+      {"PrintOnOneRow", [](Screen& s) { s.placeCursor(5, 10); s.print("x"); }, {5}},
+      {"PrintWrapsOntoTheNextRow", [](Screen& s) { s.placeCursor(5, 79); s.print("xyz"); }, {5, 6}},
+      {"DoubleByteThatWrapsAtColumn80", [](Screen& s) { s.placeCursor(7, 80); s.print(cp932("あ")); }, {7, 8}},
+      {"MoveToColumnFillsBlanks", [](Screen& s) { s.placeCursor(9, 1); s.moveToColumn(20); }, {9}},
+      {"ClearChangesEveryRow", [](Screen& s) { s.clear(); }, {}, true},
+      {"ScrollMovesEveryRow", [](Screen& s) { s.placeCursor(24, 80); s.print("ab"); }, {}, true},
+      {"CursorAndColourChangeNoCell", [](Screen& s) { s.placeCursor(3, 3, false); s.setColour(4, 2); }, {}},
+  };
+  for (const StampCase& c : cases) {
+    Screen screen;
+    fillRows(screen);
+    std::vector<std::uint64_t> before;
+    for (int row = 1; row <= screen.rows(); ++row) before.push_back(screen.rowStamp(row));
+    c.change(screen);
+    for (int row = 1; row <= screen.rows(); ++row) {
+      bool changed = std::find(c.changedRows.begin(), c.changedRows.end(), row) != c.changedRows.end();
+      EXPECT_EQ(screen.rowStamp(row) != before[static_cast<std::size_t>(row - 1)], changed || c.everyRow)
+          << c.name << " row " << row;
+    }
+  }
+}
+
+// The promise a renderer builds on: wherever two screens (copies included)
+// show the same stamp at the same row, the row's cells are the same, after
+// any mix of prints, wraps, scrolls, clears, size changes and copies.
+TEST(ScreenStamps, EqualStampsMeanEqualRowsAcrossCopies) {
+  std::mt19937 random(7);
+  auto next = [&] { return static_cast<unsigned char>(random()); };
+  std::map<std::pair<int, std::uint64_t>, std::vector<Cell>> seen;
+  std::vector<Screen> screens(3);
+  for (int step = 0; step < 4000; ++step) {
+    Screen& screen = screens[next() % screens.size()];
+    unsigned char what = next();
+    if (what < 8) {
+      screen = screens[next() % screens.size()];  // a copy
+    } else if (what < 10) {
+      screen.setSize(80, 24 + next() % 2);
+    } else if (what < 30) {
+      screen.placeCursor(screen.rows(), 70);  // soon scrolls
+      screen.print(std::string(1 + next() % 30, static_cast<char>('a' + next() % 26)));
+    } else {
+      test::changeScreen(screen, next, 1);
+    }
+    for (int row = 1; row <= screen.rows(); ++row) {
+      auto cells = screen.rowCells(row);
+      std::vector<Cell> now(cells.begin(), cells.end());
+      auto [it, inserted] = seen.emplace(std::make_pair(row, screen.rowStamp(row)), now);
+      ASSERT_TRUE(inserted || it->second == now) << "step " << step << " row " << row;
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/console.h"
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
     std::fflush(log);
   };
   note("pid " + std::to_string(getpid()));
-  kx73::TtyTerminal terminal;
+  kx73::TtyTerminal terminal(
+      kx73::terminalEncodingFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
   kx73::Console console(terminal);
   try {
     console.setScreenSize(80, 24);
@@ -97,7 +99,7 @@ int main(int argc, char** argv) {
     note("done");
   } catch (const kx73::Interrupted& interrupted) {
     note("interrupted " + std::to_string(interrupted.signal));
-    return interrupted.status;
+    kx73::endBySignal(interrupted.signal);
   }
   return 0;
 }

@@ -29,6 +29,39 @@ TEST(LeadByte, RangesAndTheirEdges) {
   }
 }
 
+TEST(TrailByte, RangeWithoutDel) {
+  for (int b = 0; b < 256; ++b) {
+    bool expected = b >= 0x40 && b <= 0xFC && b != 0x7F;
+    EXPECT_EQ(isTrailByte(static_cast<unsigned char>(b)), expected) << b;
+  }
+}
+
+// One cut on a character boundary: the prefix a field of n cells holds, and
+// the cells it shows (a blank where the cut split a character).
+TEST(Cuts, OnCharacterBoundaries) {
+  const struct {
+    const char* text;
+    std::size_t cells;
+    const char* prefix;
+    const char* shown;
+  } rows[] = {
+      {"", 4, "", ""},
+      {"ABCDEF", 4, "ABCD", "ABCD"},
+      {"AB", 4, "AB", "AB"},
+      {"A\x82\xa0", 2, "A", "A "},               // the cut splits あ
+      {"A\x82\xa0", 3, "A\x82\xa0", "A\x82\xa0"},
+      {"\x82\xa0\x82\xa2", 3, "\x82\xa0", "\x82\xa0 "},
+      {"AB\x81", 4, "AB", "AB "},                  // a lone lead byte at the end
+      {"AB\x81", 2, "AB", "AB"},
+      {"\x82\xa0", 0, "", ""},
+      {"\x81" "A", 2, "\x81" "A", "\x81" "A"},      // lead byte and any byte: one character
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(fittingPrefix(r.text, r.cells), r.prefix) << hex(r.text) << " " << r.cells;
+    EXPECT_EQ(fitCells(r.text, r.cells), r.shown) << hex(r.text) << " " << r.cells;
+  }
+}
+
 struct IntCase {
   std::int32_t n;
   const char* decimal;
@@ -413,6 +446,8 @@ TEST(Characters, FindOnlyAtCharacterStarts) {
       {"\x83\x41\x83\x43", "\x41\x83", 0},  // never begins on a trail byte
       {"\x83\x41" "AA", "A", 2},
       {"AB", "", 1},
+      {"", "", 0},  // the empty text has no position 1
+      {"\x81", "", 1},  // a lone lead byte is a position
       {"xyz", "yz", 2},
       {"xy", "xyz", 0},
   };

@@ -1,22 +1,150 @@
 // The built editor on the tty backend in a real terminal (tmux, 80x24,
 // C.UTF-8): keys that a terminal sends as escape sequences, split across
 // reads or carrying modifiers, never act as ESC or as the plain key.
+#include <pty.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/settings_fixture.h"
+#include "support/terminal_model.h"
 #include "support/tmux_session.h"
 
 namespace kx73 {
 namespace {
 
 using test::TmuxSession;
+
+ino_t inodeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The editor on a pseudo-terminal of the test's own, for what a terminal
+// emulator cannot time: the test types straight into the master side,
+// stops and continues the editor, and replays its output into a model.
+class EditorOnPty {
+ public:
+  explicit EditorOnPty(const std::string& settingsDirectory) {
+    struct winsize size {};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);
+      close(master_);
+      setenv("KX73", settingsDirectory.c_str(), 1);
+      setenv("LANG", "C.UTF-8", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      setenv("TERM", "xterm", 1);
+      execl(KX73CFG_BINARY, KX73CFG_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    reader_ = std::thread([this] {
+      char buffer[65536];
+      while (!stop_) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        std::lock_guard<std::mutex> lock(mutex_);
+        model_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      }
+    });
+  }
+  ~EditorOnPty() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  std::string screen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return model_.text(24);
+  }
+  bool waitFor(const std::string& text) {
+    return TmuxSession::waitUntil([&] { return screen().find(text) != std::string::npos; });
+  }
+  void type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // How many bytes the editor has read so far, from any file.
+  long bytesRead() {
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string name;
+    long value = -1;
+    while (io >> name >> value) {
+      if (name == "rchar:") return value;
+    }
+    return -1;
+  }
+  bool running() { return status_ < 0 && waitpid(pid_, &status_, WNOHANG) == 0; }
+  // The wait status once it has ended (within a generous while), else -1.
+  int ended() {
+    TmuxSession::waitUntil([&] { return !running(); });
+    return status_;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  test::TerminalModel model_{test::TerminalKind::Utf8Narrow};
+  std::thread reader_;
+};
+
+// A burst of keys, and behind it a PgDn whose second half comes only while
+// the editor is busy (stopped, here, for longer than the ESC time, just
+// after it read the first half). One PgDn, no ESC: page 2, nothing saved.
+TEST(EditorBusy, SequenceSplitBehindABurstIsOneKey) {
+  test::ScratchDirectory settings;
+  settings.write("KX73SP.DTF", test::joinLines(test::sampleSettingsLines()));
+  const ino_t loaded = inodeOf(settings.file("KX73SP.DTF"));
+  EditorOnPty editor(settings.path());
+  ASSERT_TRUE(editor.started());
+  ASSERT_TRUE(editor.waitFor("【環境設定画面（１）】")) << editor.screen();
+  std::string burst;
+  for (int i = 0; i < 100; ++i) burst += "\x1b[B\x1b[A";
+  const long before = editor.bytesRead();
+  ASSERT_GE(before, 0) << "no /proc/PID/io";
+  editor.type(burst + "\x1b[6");
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return editor.bytesRead() >= before + static_cast<long>(burst.size()) + 3; }));
+  kill(editor.pid(), SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  editor.type("~");
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  kill(editor.pid(), SIGCONT);
+  ASSERT_TRUE(editor.waitFor("【環境設定画面（２）】")) << editor.screen();
+  EXPECT_TRUE(editor.running());
+  EXPECT_EQ(inodeOf(settings.file("KX73SP.DTF")), loaded);
+}
 
 class EditorKeysTest : public ::testing::Test {
  protected:
@@ -67,22 +195,6 @@ class EditorKeysTest : public ::testing::Test {
   ino_t loaded_ = 0;
   std::unique_ptr<TmuxSession> session_;
 };
-
-// A burst of keys keeps the editor busy; the PgDn after it comes in two
-// writes a few milliseconds apart. One PgDn, no ESC: page 2, nothing saved.
-TEST_F(EditorKeysTest, SequenceSplitBehindABurstIsOneKey) {
-  std::vector<std::string> burst;
-  for (int i = 0; i < 200; ++i) burst.push_back(i % 2 ? "Up" : "Down");
-  session_->sendKeys(burst);
-  hex("\x1b[6");
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  hex("~");
-  ASSERT_TRUE(waitFor("【環境設定画面（２）】")) << screen();
-  settled();
-  EXPECT_FALSE(session_->dead());
-  EXPECT_EQ(inode(), loaded_);
-  EXPECT_NE(screen().find("【環境設定画面（２）】"), std::string::npos) << screen();
-}
 
 // Alt, Ctrl and Shift keys that the pages have no use for change nothing on
 // page 1 and in a page-2 field, and never end the editor; a lone ESC still saves.

@@ -68,7 +68,7 @@ class PtyTest : public ::testing::Test {
 };
 
 TEST_F(PtyTest, EnterTakesRawModeAndLeaveGivesEverythingBack) {
-  TtyTerminal terminal(slave_, slave_);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
   terminal.enter();
   struct termios raw {};
   tcgetattr(slave_, &raw);
@@ -91,14 +91,14 @@ TEST_F(PtyTest, EnterTakesRawModeAndLeaveGivesEverythingBack) {
 
 TEST_F(PtyTest, DestructorGivesTheTerminalBack) {
   {
-    TtyTerminal terminal(slave_, slave_);
+    TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
     terminal.enter();
   }
   EXPECT_TRUE(restored());
 }
 
 TEST_F(PtyTest, PresentWritesOnlyChanges) {
-  TtyTerminal terminal(slave_, slave_);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
   Screen screen;
   terminal.present(screen);  // not entered: nothing
   terminal.enter();
@@ -133,7 +133,7 @@ TEST_F(PtyTest, ReadsKeysTyped) {
                              {"Enter", "\r", keys::enter},
                              {"Kanji", "漢", "\x8a\xbf"},
                              {"Digit", "5", "5"}};
-  TtyTerminal terminal(slave_, slave_);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
   terminal.enter();
   for (const TypedCase& c : cases) {
     type(c.bytes);
@@ -144,7 +144,7 @@ TEST_F(PtyTest, ReadsKeysTyped) {
 }
 
 TEST_F(PtyTest, LoneEscArrivesAfterItsQuietTime) {
-  TtyTerminal terminal(slave_, slave_);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
   terminal.enter();
   type("\x1b");
   auto start = std::chrono::steady_clock::now();
@@ -168,7 +168,7 @@ TEST_F(PtyTest, HalvesTypedApartAreOneKey) {
                               {"PageDown", "\x1b[6", "~", keys::pageDown},
                               {"CtrlLeft", "\x1b[1;", "5D", keys::extended(115)},
                               {"Kanji", "\xe6\xbc", "\xa2", "\x8a\xbf"}};
-  TtyTerminal terminal(slave_, slave_);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
   terminal.enter();
   for (const HalvesCase& c : cases) {
     // Waiting in the key wait while the second half comes.
@@ -200,7 +200,7 @@ struct SignalCase {
 TEST_F(PtyTest, InterruptingSignalsGiveTheTerminalBackAndThrow) {
   const SignalCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGQUIT, 131}};
   for (const SignalCase& c : cases) {
-    TtyTerminal terminal(slave_, slave_);
+    TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
     terminal.enter();
     raise(c.signal);
     try {
@@ -219,7 +219,7 @@ TEST_F(PtyTest, InterruptingSignalsGiveTheTerminalBackAndThrow) {
 }
 
 TEST_F(PtyTest, VanishedTerminalEndsTheWaitLikeAHangUp) {
-  TtyTerminal terminal(slave_, slave_);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
   terminal.enter();
   close(master_);
   master_ = -1;
@@ -233,7 +233,7 @@ TEST_F(PtyTest, VanishedTerminalEndsTheWaitLikeAHangUp) {
 }
 
 TEST_F(PtyTest, ResizeRepaintsAndASmallTerminalGetsANotice) {
-  TtyTerminal terminal(slave_, slave_);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
   terminal.enter();
   Screen screen;
   screen.print("page");

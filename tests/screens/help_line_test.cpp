@@ -8,7 +8,7 @@
 
 #include "platform/scripted_terminal.h"
 #include "screens/page_renderer.h"
-#include "screens/text_tables.h"
+#include "catalogue/text_tables.h"
 #include "support/screen_text.h"
 
 namespace kx73 {

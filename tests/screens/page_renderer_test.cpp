@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/scripted_terminal.h"
-#include "screens/text_tables.h"
+#include "catalogue/text_tables.h"
 #include "support/page_fixtures.h"
 #include "support/screen_text.h"
 

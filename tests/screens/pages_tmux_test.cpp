@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/encoding.h"
-#include "screens/text_tables.h"
+#include "catalogue/text_tables.h"
 #include "settings/settings_file.h"
 #include "support/page_fixtures.h"
 #include "support/tmux_session.h"

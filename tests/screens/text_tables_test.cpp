@@ -1,6 +1,6 @@
 // The built-in texts against the readable texts and byte counts they are
 // quoted with, and the help-text look-up across its groups.
-#include "screens/text_tables.h"
+#include "catalogue/text_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -139,7 +139,8 @@ TEST(SaveFaults, WritesThatFailInTheEditor) {
   const std::string oldBytes = sampleBytes();
   writeFileBytes(dir.file("KX73SP.DTF"), oldBytes);
   TempDir scratch;
-  auto editor = editorPane(dir.path(), scratch.file("status"), "ulimit -f 2; ");
+  // The limit holds for every file the editor writes, the rescue copy too.
+  auto editor = editorPane(dir.path(), scratch.file("status"), "ulimit -f 2; TMPDIR=" + shellQuote(scratch.path()) + " ");
   TmuxSession& pane = *editor;
   auto shows = [&](const std::string& utf8) {
     return TmuxSession::waitUntil([&] {
@@ -154,9 +155,13 @@ TEST(SaveFaults, WritesThatFailInTheEditor) {
   const auto rows = pane.rows();
   EXPECT_EQ(rows[0], "ディスクの空き容量が不足です");
   EXPECT_EQ(rows[1], "何かキーを押してください");
+  EXPECT_EQ(rows[2], "編集内容の控えも書き込めません");
   EXPECT_FALSE(fs::exists(scratch.file("status"))) << "the report waits for a key";
   pane.sendKeys({"x"});
   EXPECT_EQ(exitStatus(scratch.file("status")), "255");
+  // The lines stay in the scrollback once the terminal is given back.
+  EXPECT_TRUE(shows("編集内容の控えも書き込めません"));
+  EXPECT_EQ(directoryNames(scratch.path()), std::vector<std::string>{"status"});
   EXPECT_EQ(readFileBytes(dir.file("KX73SP.DTF")), oldBytes);
   EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"KX73SP.DTF"});
 }

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   in.seekg(0);
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   try {
-    kx73::saveFileAtomically(argv[2], bytes);
+    kx73::saveFileAtomically(kx73::hostPath(argv[2]), bytes);
   } catch (const kx73::FatalError&) {
     return 255;
   }

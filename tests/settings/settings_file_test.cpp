@@ -137,8 +137,8 @@ TEST(SettingsReader, HeaderAndCounts) {
     for (int k = 37; k <= row.mainCount; ++k) EXPECT_EQ(store.MainItems[k], "") << k;
     EXPECT_EQ(store.EnvEntries[row.envCount], "e" + std::to_string(row.envCount));
     // After loading the tables are always whole.
-    EXPECT_EQ(store.comCount, 270);
-    EXPECT_EQ(store.pilotCount, 1008);
+    EXPECT_EQ(store.ComMessageFields.count(), 270);
+    EXPECT_EQ(store.PilotMessageFields.count(), 1008);
     for (int k = 1; k <= 270; ++k) {
       Text expected = k <= row.comCount ? "c" + std::to_string(k) : "";
       ASSERT_EQ(store.ComMessageFields(k), fixedField(expected, 30)) << k;
@@ -243,8 +243,6 @@ class WrittenLayout : public ::testing::Test {
  protected:
   void SetUp() override {
     store.create(36, 38);
-    store.comCount = 270;
-    store.pilotCount = 1008;
     store.MainItems[0] = cp932("見出し");
     const char* mainTexts[37] = {"",   "7",      "2.5",   "3.5",    "-2.5", " 5 ", "5.0",   "abc", "",
                                  "1E2", "40000", "A\"B",  "ｴﾝﾌﾞﾚﾑ", "-40000", "+6",  "1E300", "0.5", "1.5",
@@ -303,11 +301,27 @@ TEST_F(WrittenLayout, ExactBytes) {
   EXPECT_EQ(bytes.find('\x1a'), std::string::npos);
 }
 
-TEST_F(WrittenLayout, FillsTheIntegersOfTheNumericItemsOnly) {
-  writeSettings(store);
+TEST_F(WrittenLayout, WritesTheIntegersOfTheNumericItemsOnly) {
+  const SettingsStore before = store;
+  const std::vector<std::string> got = lines(writeSettings(store));
+  // Items 1..36 from lines 2 to 5, in order; 11 and 12 are the texts.
+  std::vector<std::string> items{""};
+  for (int line = 1; line <= 4; ++line) {
+    std::string rest = got[static_cast<std::size_t>(line)];
+    for (std::size_t comma; (comma = rest.find(',')) != std::string::npos; rest = rest.substr(comma + 1))
+      items.push_back(rest.substr(0, comma));
+    items.push_back(rest);
+  }
+  ASSERT_EQ(items.size(), 37u);
   const std::int16_t expected[37] = {0, 7, 2, 4, -2, 5, 5, 0, 0, 100, 32767, 0, 0, -32768, 6, 32767, 0, 2, 16,
                                      99, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, -32768, 32767};
-  for (int k = 0; k <= 36; ++k) EXPECT_EQ(store.MainItemInts[k], expected[k]) << k;
+  for (int k = 1; k <= 36; ++k) {
+    if (k == 11 || k == 12) continue;
+    EXPECT_EQ(items[static_cast<std::size_t>(k)], std::to_string(expected[k])) << k;
+    EXPECT_EQ(fileInteger(store.MainItems[static_cast<std::size_t>(k)]), expected[k]) << k;
+  }
+  // Writing changes nothing in the store.
+  EXPECT_EQ(store.MainItems, before.MainItems);
 }
 
 TEST_F(WrittenLayout, ReloadsAsItWasSaved) {
@@ -401,11 +415,10 @@ struct Item {
 
 std::vector<Item> sampleItems(int comCount, int pilotCount) {
   SettingsStore store = load(sampleBytes());
-  writeSettings(store);
   std::vector<Item> items{{true, store.MainItems[0]}, {false, "36"}, {false, "38"},
                           {false, std::to_string(comCount)}, {false, std::to_string(pilotCount)}};
   for (int k = 1; k <= 36; ++k)
-    items.push_back({true, k == 11 || k == 12 ? store.MainItems[k] : std::to_string(store.MainItemInts[k])});
+    items.push_back({true, k == 11 || k == 12 ? store.MainItems[k] : std::to_string(fileInteger(store.MainItems[k]))});
   for (int k = 1; k <= 38; ++k) items.push_back({true, store.EnvEntries[k]});
   for (int k = 1; k <= comCount; ++k) items.push_back({true, trimRight(store.ComMessageFields(k))});
   for (int k = 1; k <= pilotCount; ++k) items.push_back({true, trimRight(store.PilotMessageFields(k))});

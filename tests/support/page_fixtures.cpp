@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "screens/text_tables.h"
+#include "catalogue/text_tables.h"
 #include "support/screen_text.h"
 
 namespace kx73::test {
@@ -12,8 +12,6 @@ namespace kx73::test {
 SettingsStore pageSampleStore() {
   SettingsStore store;
   store.create(36, 40);
-  for (std::size_t i = 0; i < TextTables::MatchFormatNames.size(); ++i)
-    store.MatchFormatNames[i + 1] = TextTables::MatchFormatNames[i];
   const char* const main[] = {"1", "2",  "4",   "5", "6", "1",     "0",   "5",    "50", "0", "ABC", "007",
                               "3", "6",  "30",  "1", "10000", "500", "2000", "0",  "5",  "0", "1",   "0",
                               "1", "0",  "2",   "1", "0",     "1",   "1",    "2",  "0",  "1", "0",   "1"};

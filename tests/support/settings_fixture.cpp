@@ -75,8 +75,6 @@ SettingsStore sampleStore() {
   for (int k = 1; k <= 38; ++k) store.EnvEntries[static_cast<std::size_t>(k)] = s.env[static_cast<std::size_t>(k)];
   for (int k = 1; k <= 270; ++k) store.ComMessageFields.set(k, s.com[static_cast<std::size_t>(k)]);
   for (int k = 1; k <= 1008; ++k) store.PilotMessageFields.set(k, s.pilot[static_cast<std::size_t>(k)]);
-  store.comCount = 270;
-  store.pilotCount = 1008;
   return store;
 }
 

@@ -9,7 +9,7 @@
 
 namespace kx73::test {
 
-// The sample loaded: mainCount 36, envCount 38, MatchFormatNames empty.
+// The sample loaded: mainCount 36, envCount 38.
 SettingsStore sampleStore();
 // The sample as the writer lays it out: 275 CP932 lines without line ends.
 std::vector<std::string> sampleSettingsLines();

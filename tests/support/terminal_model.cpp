@@ -75,7 +75,8 @@ const char* kindName(TerminalKind kind) {
   return "?";
 }
 
-TerminalModel::TerminalModel(TerminalKind kind, int rows) : kind_(kind), rows_(rows), vt_(vterm_new(rows, 80)) {
+TerminalModel::TerminalModel(TerminalKind kind, int rows, int columns)
+    : kind_(kind), rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
   if (vt_ == nullptr) throw std::runtime_error("vterm_new failed");
   vterm_set_utf8(vt_, 1);
   VTermScreen* screen = vterm_obtain_screen(vt_);
@@ -253,14 +254,17 @@ std::string TerminalModel::differences(const Screen& screen) const {
 
 std::string TerminalModel::text(int rows) const {
   std::string out;
-  for (int row = 1; row <= std::min(rows, rows_); ++row) {
-    for (int column = 1; column <= Screen::columns; ++column) {
-      ShownCell c = cell(row, column);
-      if (c.character != 0) appendUtf8(out, printable(c.character) ? c.character : U'\uFFFD');
-    }
-    out += '\n';
-  }
+  for (int row = 1; row <= std::min(rows, rows_); ++row) out += rowText(row) + "\n";
   return out;
+}
+
+std::string TerminalModel::rowText(int row) const {
+  std::string out;
+  for (int column = 1; column <= columns_; ++column) {
+    ShownCell c = cell(row, column);
+    if (c.character != 0) appendUtf8(out, printable(c.character) ? c.character : U'\uFFFD');
+  }
+  return out.substr(0, out.find_last_not_of(' ') + 1);
 }
 
 }  // namespace kx73::test

@@ -44,7 +44,7 @@ struct ShownCell {
 
 class TerminalModel {
  public:
-  explicit TerminalModel(TerminalKind kind, int rows = 25);
+  explicit TerminalModel(TerminalKind kind, int rows = 25, int columns = Screen::columns);
   ~TerminalModel();
   TerminalModel(const TerminalModel&) = delete;
   TerminalModel& operator=(const TerminalModel&) = delete;
@@ -68,6 +68,8 @@ class TerminalModel {
   std::string differences(const Screen& screen) const;
   // Every row as UTF-8, for failure messages.
   std::string text(int rows) const;
+  // One row as UTF-8 without its trailing blanks.
+  std::string rowText(int row) const;
 
  private:
   friend struct ModelCallbacks;
@@ -75,6 +77,7 @@ class TerminalModel {
 
   TerminalKind kind_;
   int rows_;
+  int columns_;
   VTerm* vt_;
   bool cursorVisible_ = true;
   std::string pending_;  // the start of a character cut between two feeds

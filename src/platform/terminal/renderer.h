@@ -1,7 +1,8 @@
-// Screen frames to terminal bytes. Pure: keeps the last frame it produced and
-// returns, for the next Screen, the bytes that change what the terminal
-// shows into it (the whole screen after invalidate()). The screen's cell
-// (1, 1) is the terminal's top left.
+// Screen frames to terminal bytes. Pure: keeps what the terminal shows (one
+// copy of the cells it last sent, and each row's stamp) and returns, for the
+// next Screen, the bytes that change what the terminal shows into it (the
+// whole screen after invalidate()). The screen's cell (1, 1) is the
+// terminal's top left.
 //
 // Cells are exact whatever width the terminal gives a character: widths
 // come from the CP932 bytes, and a double-byte character the terminal may
@@ -13,7 +14,7 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,11 +30,13 @@ class Renderer {
   explicit Renderer(bool shiftJis = false);
 
   // The bytes from the last frame to `screen`; empty when nothing changed.
+  // A row whose stamp is the one drawn last is not looked at.
   std::string frame(const Screen& screen);
   // Forget what the terminal shows: the next frame clears it and draws all.
   void invalidate();
-  // A cleared terminal with the request to make it at least 80 x 24.
-  std::string tooSmallNotice();
+  // A cleared terminal of `columns` x `rows` with the request to make it at
+  // least 80 x 24, its size now, and that Ctrl-C quits without saving.
+  std::string tooSmallNotice(int columns, int rows);
 
   // How one cell's character is written: one character, so at most four
   // bytes of UTF-8, kept in place so that the glyph cache allocates nothing.
@@ -60,7 +63,28 @@ class Renderer {
   // (a row of 256 made when the lead byte is first seen), then trail byte.
   using GlyphRow = std::vector<Glyph>;
 
+  // Which columns of a row are redrawn; the ends are for a double's neighbours.
+  using ColumnMarks = std::array<bool, Screen::columns + 2>;
+
   Glyph makeGlyph(const Cell& cell) const;
+  // The three steps of a frame: which cells of a row changed since it was
+  // drawn, writing them, and leaving the cursor where the screen has it.
+  static bool markChanged(std::span<const Cell, Screen::columns> cells, std::span<const Cell, Screen::columns> shown,
+                          ColumnMarks& marks);
+  void writeCells(std::string& out, int row, std::span<const Cell, Screen::columns> cells, const ColumnMarks& marks);
+  void placeCursor(std::string& out, const Screen& screen);
+  // Clears the terminal, in its own colours, and forgets its state.
+  void clearTerminal(std::string& out);
+  void hideCursor(std::string& out) {
+    if (cursorState_ != 0) {
+      out += "\x1b[?25l";
+      cursorState_ = 0;
+    }
+  }
+  std::span<Cell, Screen::columns> shownRow(int row) {
+    return std::span<Cell, Screen::columns>(shown_.data() + static_cast<std::size_t>(row - 1) * Screen::columns,
+                                            Screen::columns);
+  }
   // Position and attributes are sent only when the terminal's differ.
   void moveTo(std::string& out, int row, int column) {
     if (row != row_ || column != column_) writeMove(out, row, column);
@@ -73,7 +97,11 @@ class Renderer {
   void writeAttributes(std::string& out, int attributes);
 
   bool shiftJis_;
-  std::optional<Screen> last_;
+  // What the terminal shows: rows of cells, and the stamp each row had when
+  // drawn. shownRows_ 0: nothing known, the next frame is a full one.
+  int shownRows_ = 0;
+  std::vector<Cell> shown_;
+  std::vector<std::uint64_t> shownStamps_;
   std::array<Glyph, 256> singles_{};
   std::array<GlyphRow, 256> doubles_{};
   // What the terminal is known to be in; -1 when unknown.
@@ -82,6 +110,9 @@ class Renderer {
   int attributes_ = -1;
   int cursorState_ = -1;  // 0 hidden, 1 shown
 };
+
+// A CP932 text cut into lines of at most `width` cells for a small terminal.
+std::vector<std::string> wrapToCells(std::string_view text, int width);
 
 // True for the code points every terminal draws two cells wide (East Asian
 // Wide and Fullwidth); for any other, a terminal may draw one cell.

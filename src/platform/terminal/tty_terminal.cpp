@@ -1,12 +1,17 @@
-// The real terminal. Everything the editor changes in the terminal is taken
-// in enter() and given back in leave(): the termios modes, the alternate
-// screen (1049), bracketed paste (2004), auto-wrap (7) and the cursor.
+// The real terminal. Set up once when made (encoding, key decoder, a
+// non-blocking way to write); everything the editor changes in the
+// terminal is taken in enter() and given back in leave(): the termios
+// modes, the alternate screen (1049), bracketed paste (2004), auto-wrap (7)
+// and the cursor. A stop (Ctrl-Z, or one we did not see coming) gives back
+// and takes again only the modes; the decoder and the keys typed ahead stay.
 //
-// Signal handlers only write the signal's number into a self-pipe (or, for
-// the fatal ones, restore the terminal with write() and tcsetattr() and let
-// the signal go on); the key wait polls the tty and the pipe together and
-// acts on what the pipe says. Waiting never spins: poll(2) sleeps until a
-// byte, a signal, or the end of an ESC's quiet time.
+// Signal handlers only write the signal's number into a self-pipe and set a
+// flag (or, for the crash signals, restore the terminal with write() and
+// tcsetattr() and let the signal go on); the key wait polls the tty and the
+// pipe together and acts on what the pipe says. Waiting never spins:
+// poll(2) sleeps until a byte, a signal, or the end of an ESC's quiet time.
+// Output goes through a descriptor of its own in non-blocking mode, so that
+// a terminal that takes nothing never holds a signal up.
 #include "platform/terminal/tty_terminal.h"
 
 #include <fcntl.h>
@@ -15,18 +20,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <bitset>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
-#include "platform/encoding.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
 
@@ -36,17 +40,42 @@ namespace {
 
 constexpr char enterSequence[] = "\x1b[?1049h\x1b[?2004h\x1b[?7l";
 constexpr char leaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?2004l\x1b[?7h\x1b[?1049l";
+// How long the terminal may take to accept the sequence that gives it
+// back before we give up on it: it may have stopped reading for good.
+constexpr int leavePatienceMs = 100;
 
 // What the signal handlers may touch.
 volatile sig_atomic_t handlerActive = 0;
-volatile sig_atomic_t signalRelayed = 0;  // the pipe holds a signal not yet acted on
+volatile sig_atomic_t signalRelayed = 0;  // the pipe holds a signal not yet collected
 int handlerInput = -1;
 int handlerOutput = -1;
 int handlerPipe = -1;
 struct termios handlerSaved;
 
-constexpr int relayed[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int fatal[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+// Relayed through the pipe and acted on in the key wait.
+constexpr int controlSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int endingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+                                 SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPWR
+                                 SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                                 SIGSTKFLT,
+#endif
+};
+// Raised by what the program itself does: the terminal is restored in the
+// handler and the signal takes its default course.
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXFSZ};
+
+bool isControlSignal(int sig) { return sig == SIGWINCH || sig == SIGTSTP || sig == SIGCONT; }
+
+// Calls `each` for every signal relayed through the pipe.
+template <typename F>
+void forEachRelayed(F each) {
+  for (int sig : controlSignals) each(sig);
+  for (int sig : endingSignals) each(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+}
 
 void relaySignal(int sig) {
   int saved = errno;
@@ -58,10 +87,10 @@ void relaySignal(int sig) {
 
 // Runs once (SA_RESETHAND): gives the terminal back, then the signal is
 // raised again and takes its default course once this returns.
-void restoreOnFatal(int sig) {
+void restoreOnCrash(int sig) {
   if (handlerActive) {
     [[maybe_unused]] ssize_t n = write(handlerOutput, leaveSequence, sizeof leaveSequence - 1);
-    tcsetattr(handlerInput, TCSADRAIN, &handlerSaved);
+    tcsetattr(handlerInput, TCSANOW, &handlerSaved);
   }
   raise(sig);
 }
@@ -71,22 +100,18 @@ std::int64_t nowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Sends all of `bytes`, through partial writes and interruptions. A terminal
-// that has gone away (EIO) takes nothing more.
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, -1);
-    } else {
-      return;
-    }
+// A descriptor of its own for the terminal behind `fd`, non-blocking, so
+// that the shell's descriptor keeps its flags; `fd` itself when the
+// terminal cannot be opened again.
+int nonBlockingWriter(int fd) {
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  int own = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (own < 0) {
+    if (const char* name = ttyname(fd)) own = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   }
+  if (own >= 0 && isatty(own)) return own;
+  if (own >= 0) ::close(own);
+  return fd;
 }
 
 }  // namespace
@@ -94,6 +119,7 @@ void writeAll(int fd, std::string_view bytes) {
 struct TtyTerminal::State {
   int input;
   int output;
+  int writer;  // output, or a non-blocking descriptor of the same terminal
   int pipe[2] = {-1, -1};
   bool entered = false;
   struct termios saved {};
@@ -104,42 +130,50 @@ struct TtyTerminal::State {
   int rows = 24;
   bool noticeShown = false;
   std::int64_t lastLook = 0;  // when the terminal was last found empty or read
+  std::bitset<128> pending;   // signals collected from the pipe, not yet acted on
+  struct sigaction old[128];
   char readBuffer[16384];
-  struct sigaction oldRelayed[std::size(relayed)];
-  struct sigaction oldFatal[std::size(fatal)];
 
   bool fits() const { return columns >= Screen::columns && rows >= 24; }
+  int endingPending() const {
+    for (std::size_t sig = 1; sig < pending.size(); ++sig) {
+      if (pending[sig] && !isControlSignal(static_cast<int>(sig))) return static_cast<int>(sig);
+    }
+    return 0;
+  }
 };
 
-TtyTerminal::TtyTerminal(int inputFd, int outputFd) : state_(std::make_unique<State>()) {
-  state_->input = inputFd;
-  state_->output = outputFd;
-  if (::pipe2(state_->pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+TtyTerminal::TtyTerminal(TerminalEncoding encoding, int inputFd, int outputFd) : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.input = inputFd;
+  s.output = outputFd;
+  if (::pipe2(s.pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     throw std::system_error(errno, std::generic_category(), "pipe2");
   }
+  const bool shiftJis = encoding == TerminalEncoding::ShiftJis;
+  s.renderer = Renderer(shiftJis);
+  KeyDecoder::Options options;
+  options.shiftJis = shiftJis;
+  struct termios modes {};
+  if (tcgetattr(s.input, &modes) == 0) options.erase = modes.c_cc[VERASE];
+  options.escDelayMs = KeyDecoder::escDelayFrom(std::getenv("ESCDELAY"));
+  s.decoder = KeyDecoder(options);
+  s.writer = nonBlockingWriter(s.output);
 }
 
 TtyTerminal::~TtyTerminal() {
   leave();
   ::close(state_->pipe[0]);
   ::close(state_->pipe[1]);
+  if (state_->writer != state_->output) ::close(state_->writer);
 }
 
 void TtyTerminal::enter() {
   State& s = *state_;
   if (s.entered) return;
-  if (tcgetattr(s.input, &s.saved) != 0) throw std::runtime_error("kx73cfg: standard input is not a terminal");
-  std::setlocale(LC_CTYPE, "");
-  bool shiftJis = localeIsShiftJis();
-  s.renderer = Renderer(shiftJis);
-  KeyDecoder::Options options;
-  options.shiftJis = shiftJis;
-  options.erase = s.saved.c_cc[VERASE];
-  options.escDelayMs = KeyDecoder::escDelayFrom(std::getenv("ESCDELAY"));
-  s.decoder = KeyDecoder(options);
-
+  if (tcgetattr(s.input, &s.saved) != 0) throw std::runtime_error("standard input is not a terminal");
   handlerInput = s.input;
-  handlerOutput = s.output;
+  handlerOutput = s.writer;
   handlerPipe = s.pipe[1];
   handlerSaved = s.saved;
   handlerActive = 1;
@@ -147,38 +181,52 @@ void TtyTerminal::enter() {
   relay.sa_handler = relaySignal;
   sigemptyset(&relay.sa_mask);
   relay.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < std::size(relayed); ++i) sigaction(relayed[i], &relay, &s.oldRelayed[i]);
+  forEachRelayed([&](int sig) { sigaction(sig, &relay, &s.old[sig]); });
   struct sigaction restore {};
-  restore.sa_handler = restoreOnFatal;
+  restore.sa_handler = restoreOnCrash;
   sigemptyset(&restore.sa_mask);
   restore.sa_flags = SA_RESETHAND;
-  for (std::size_t i = 0; i < std::size(fatal); ++i) sigaction(fatal[i], &restore, &s.oldFatal[i]);
+  for (int sig : crashSignals) sigaction(sig, &restore, &s.old[sig]);
+  s.entered = true;
+  s.noticeShown = false;
+  s.lastLook = nowMs();
+  takeModes();
+  readSize();
+  s.renderer.invalidate();
+}
 
-  // Raw input, but Ctrl-C and Ctrl-Z still raise their signals.
+// For good: the modes, the handlers, and the keys nobody will read.
+void TtyTerminal::leave() {
+  State& s = *state_;
+  if (!s.entered) return;
+  giveModes();
+  tcflush(s.input, TCIFLUSH);
+  handlerActive = 0;
+  for (int sig : crashSignals) sigaction(sig, &s.old[sig], nullptr);
+  forEachRelayed([&](int sig) { sigaction(sig, &s.old[sig], nullptr); });
+  s.entered = false;
+}
+
+// Raw input, but Ctrl-C and Ctrl-Z still raise their signals; the editor's
+// screen without auto-wrap, bracketed paste on.
+void TtyTerminal::takeModes() {
+  State& s = *state_;
   struct termios raw = s.saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_cflag |= CS8;
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(s.input, TCSADRAIN, &raw);
-  writeAll(s.output, enterSequence);
-  s.entered = true;
-  s.noticeShown = false;
-  s.lastLook = nowMs();
-  readSize();
-  s.renderer.invalidate();
+  tcsetattr(s.input, TCSANOW, &raw);
+  if (!writeAll(enterSequence, -1)) {
+    if (int sig = s.endingPending()) interrupt(sig);
+  }
 }
 
-void TtyTerminal::leave() {
+void TtyTerminal::giveModes() {
   State& s = *state_;
-  if (!s.entered) return;
-  writeAll(s.output, leaveSequence);
-  tcsetattr(s.input, TCSADRAIN, &s.saved);
-  handlerActive = 0;
-  for (std::size_t i = 0; i < std::size(fatal); ++i) sigaction(fatal[i], &s.oldFatal[i], nullptr);
-  for (std::size_t i = 0; i < std::size(relayed); ++i) sigaction(relayed[i], &s.oldRelayed[i], nullptr);
-  s.entered = false;
+  writeAll(leaveSequence, leavePatienceMs);
+  tcsetattr(s.input, TCSANOW, &s.saved);
 }
 
 void TtyTerminal::present(const Screen& screen) {
@@ -186,14 +234,18 @@ void TtyTerminal::present(const Screen& screen) {
   s.last = screen;
   if (!s.entered) return;
   if (!s.fits()) {
-    if (!s.noticeShown) writeAll(s.output, s.renderer.tooSmallNotice());
+    if (!s.noticeShown) writeAll(s.renderer.tooSmallNotice(s.columns, s.rows), -1);
     s.noticeShown = true;
     return;
   }
   if (s.noticeShown) s.renderer.invalidate();
   s.noticeShown = false;
   std::string bytes = s.renderer.frame(screen);
-  if (!bytes.empty()) writeAll(s.output, bytes);
+  if (!bytes.empty() && !writeAll(bytes, -1)) {
+    // Not all of it reached the terminal: the next frame draws everything.
+    s.renderer.invalidate();
+    if (int sig = s.endingPending()) interrupt(sig);
+  }
 }
 
 // Keys come from the decoder's queue without a system call while it holds
@@ -203,10 +255,11 @@ void TtyTerminal::present(const Screen& screen) {
 std::optional<KeyText> TtyTerminal::readKey(bool wait) {
   State& s = *state_;
   for (;;) {
-    if (signalRelayed) handleSignals();
+    if (signalRelayed || s.pending.any()) actOnSignals();
     if (!s.decoder.hasKey()) {
-      look(wait ? s.decoder.timeoutMs(nowMs()) : 0);
-      if (signalRelayed) handleSignals();
+      // Interrupted before it could look: nothing may be settled by time yet.
+      if (!look(wait ? s.decoder.timeoutMs(nowMs()) : 0)) continue;
+      if (signalRelayed) actOnSignals();
     }
     std::optional<KeyText> key = s.decoder.next(nowMs());
     if (!key) {
@@ -220,16 +273,17 @@ std::optional<KeyText> TtyTerminal::readKey(bool wait) {
 }
 
 // One poll of the terminal and the signal pipe, up to `timeout` ms (-1:
-// until something comes), and a read of what the terminal holds. Bytes
-// that were already waiting may have come at any time since the last
-// look, so they are given that time: they belong to a sequence begun then.
-void TtyTerminal::look(int timeout) {
+// until something comes), and a read of what the terminal holds; false
+// when a signal cut the poll short. Bytes that were already waiting may
+// have come at any time since the last look, so they are given that time:
+// they belong to a sequence begun then.
+bool TtyTerminal::look(int timeout) {
   State& s = *state_;
   pollfd fds[2] = {{s.input, POLLIN, 0}, {s.pipe[0], POLLIN, 0}};
   int n = ::poll(fds, 2, timeout);
   std::int64_t after = nowMs();
   if (n < 0) {
-    if (errno == EINTR) return;
+    if (errno == EINTR) return false;
     throw std::system_error(errno, std::generic_category(), "poll");
   }
   if (fds[1].revents & POLLIN) signalRelayed = 1;
@@ -249,46 +303,87 @@ void TtyTerminal::look(int timeout) {
       } else {
         // The terminal is gone (end of file, EIO after a hang-up, a closed
         // descriptor): as after a hang-up, never a loop on a dead terminal.
-        leave();
-        throw Interrupted{SIGHUP, 128 + SIGHUP};
+        interrupt(SIGHUP);
       }
     }
   }
   s.lastLook = after;
+  return true;
 }
 
-// Acts on the signals the handlers relayed since the last look.
-void TtyTerminal::handleSignals() {
+// Sends all of `bytes` through partial writes and interruptions, waiting
+// for the terminal to take them for at most `patienceMs` (-1: as long as it
+// takes). Stops early, false, when the terminal is gone or an ending signal
+// came meanwhile: that signal must not wait for a terminal that reads nothing.
+bool TtyTerminal::writeAll(std::string_view bytes, int patienceMs) {
+  State& s = *state_;
+  std::int64_t giveUp = patienceMs < 0 ? -1 : nowMs() + patienceMs;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(s.writer, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return false;
+    if (signalRelayed) collectSignals();
+    if (s.endingPending()) return false;
+    int wait = -1;
+    if (giveUp >= 0) {
+      wait = static_cast<int>(giveUp - nowMs());
+      if (wait <= 0) return false;
+    }
+    pollfd fds[2] = {{s.writer, POLLOUT, 0}, {s.pipe[0], POLLIN, 0}};
+    if (::poll(fds, 2, wait) > 0 && (fds[1].revents & POLLIN)) signalRelayed = 1;
+  }
+  return true;
+}
+
+// Takes the signals the handlers relayed out of the pipe.
+void TtyTerminal::collectSignals() {
   State& s = *state_;
   unsigned char signals[64];
   for (;;) {
     signalRelayed = 0;
     ssize_t n = ::read(s.pipe[0], signals, sizeof signals);
     if (n <= 0) return;
-    for (ssize_t i = 0; i < n; ++i) {
-      int sig = signals[i];
-      switch (sig) {
-        case SIGWINCH:
-          readSize();
-          repaint();
-          break;
-        case SIGTSTP:
-          suspend();
-          break;
-        case SIGCONT:
-          // Continued after a stop we did not see coming: take the terminal again.
-          if (s.entered) {
-            leave();
-            enter();
-            repaint();
-          }
-          break;
-        default:
-          leave();
-          throw Interrupted{sig, 128 + sig};
+    for (ssize_t i = 0; i < n; ++i) s.pending.set(signals[i] % s.pending.size());
+    if (n < static_cast<ssize_t>(sizeof signals)) return;
+  }
+}
+
+// Acts on the signals collected: an ending one first, then the others.
+void TtyTerminal::actOnSignals() {
+  State& s = *state_;
+  for (;;) {
+    collectSignals();
+    if (int sig = s.endingPending()) interrupt(sig);
+    if (s.pending[SIGWINCH]) {
+      s.pending.reset(SIGWINCH);
+      readSize();
+      repaint();
+    } else if (s.pending[SIGTSTP]) {
+      s.pending.reset(SIGTSTP);
+      suspend();
+    } else if (s.pending[SIGCONT]) {
+      s.pending.reset(SIGCONT);
+      // Continued after a stop we did not see coming: the modes again.
+      if (s.entered) {
+        takeModes();
+        readSize();
+        repaint();
       }
+    } else {
+      return;
     }
   }
+}
+
+// Gives the terminal back for good and ends the key wait.
+void TtyTerminal::interrupt(int signal) {
+  state_->pending.reset();
+  leave();
+  throw Interrupted{signal, 128 + signal};
 }
 
 // Ctrl-Z: the terminal as it was while stopped; raw mode, a fresh size and
@@ -296,12 +391,14 @@ void TtyTerminal::handleSignals() {
 void TtyTerminal::suspend() {
   State& s = *state_;
   if (!s.entered) return;
-  leave();
-  struct sigaction stop {};
-  struct sigaction old {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGTSTP, &stop, &old);
+  giveModes();
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  struct sigaction oldStop {};
+  struct sigaction oldCont {};
+  sigaction(SIGTSTP, &byDefault, &oldStop);
+  sigaction(SIGCONT, &byDefault, &oldCont);  // the SIGCONT that wakes us is answered here
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
@@ -309,9 +406,12 @@ void TtyTerminal::suspend() {
   sigprocmask(SIG_UNBLOCK, &set, &before);
   raise(SIGTSTP);
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  sigaction(SIGTSTP, &old, nullptr);
-  enter();
-  // The SIGCONT that woke us is already answered.
+  sigaction(SIGTSTP, &oldStop, nullptr);
+  sigaction(SIGCONT, &oldCont, nullptr);
+  // The modes the shell left us with are the ones to give back at the end.
+  if (tcgetattr(s.input, &s.saved) == 0) handlerSaved = s.saved;
+  takeModes();
+  readSize();
   repaint();
 }
 
@@ -332,6 +432,22 @@ void TtyTerminal::repaint() {
   s.renderer.invalidate();
   s.noticeShown = false;
   if (s.last) present(*s.last);
+}
+
+void endBySignal(int signal) {
+  std::fflush(nullptr);
+  if (signal > 0 && signal < NSIG) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal);
+  }
+  _exit(128 + signal);
 }
 
 }  // namespace kx73

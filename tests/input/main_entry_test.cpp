@@ -1,6 +1,6 @@
 // Page-1 value changes: a table of stored value, change text and entry keys
 // against the stored result, and the screen around an entry.
-#include "items/main_change.h"
+#include "input/main_entry.h"
 
 #include <gtest/gtest.h>
 

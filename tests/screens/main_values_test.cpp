@@ -1,13 +1,13 @@
 // showMainValue against the Screen: each display form cell by cell, in its
 // colour, and what it leaves untouched around its place.
-#include "items/main_catalogue.h"
+#include "screens/main_values.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/scripted_terminal.h"
-#include "screens/text_tables.h"
+#include "catalogue/text_tables.h"
 #include "support/screen_text.h"
 
 namespace kx73 {
@@ -36,8 +36,6 @@ class ShowMainValue : public ::testing::TestWithParam<ValueCase> {
   void SetUp() override {
     console.setScreenSize(80, 24);
     store.create(40, 38);
-    for (std::size_t i = 0; i < TextTables::MatchFormatNames.size(); ++i)
-      store.MatchFormatNames[i + 1] = TextTables::MatchFormatNames[i];
     store.EnvEntries[14] = cp932("ﾃﾞｨｰｼﾞｪｲ");  // announcer 3
     store.EnvEntries[11] = longAnnouncer;           // announcer 2
     store.EnvEntries[17] = cp932(splitAnnouncer);  // announcer 4

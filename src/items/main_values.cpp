@@ -1,25 +1,23 @@
-// The page-1 catalogue and the value display. Every value is a text; x is
-// its parsed number, v = toInt16(x) the integer most forms test. Values sit
-// at (item + 2, 30) on the left and (item - 16, 69) on the right; a display
-// never reaches past column 54 on the left (the announcer form clears up to
-// there) nor past column 80 on the right, whatever the settings file holds.
-#include "items/main_catalogue.h"
+// The page-1 values. Every value is a text; x is its parsed number, v =
+// toInt16(x) the integer most forms test. A display never reaches past the
+// room of its place (column 54 on the left, where the announcer form clears
+// up to, and column 80 on the right), whatever the settings file holds.
+#include "items/main_values.h"
 
 #include <array>
 #include <string>
+
+#include "catalogue/table_pages.h"
+#include "catalogue/text_tables.h"
 
 namespace kx73 {
 
 namespace {
 
-constexpr int leftValueColumn = 30;
-constexpr int rightValueColumn = 69;
-constexpr int lastValueRow = 22;          // rows 23 and 24 are the help line and legend
-constexpr std::size_t leftValueCells = 25;   // columns 30..54
-constexpr std::size_t rightValueCells = 12;  // columns 69..80
 constexpr std::size_t announcerNameCells = 22;
 constexpr int announcerClearColumn = 55;
-constexpr int announcerCount = 8;
+constexpr std::size_t matchFormatCells = 22;
+constexpr std::size_t countCells = 5;
 
 // ＯＮ　
 const Text onText{"\x82\x6e\x82\x6d\x81\x40"};
@@ -73,77 +71,37 @@ const Text* choice(const std::array<Text, N>& names, int v) {
 // the store holds no such entry.
 const Text* announcerName(const SettingsStore& store, int v) {
   if (v < 1 || v > announcerCount) return nullptr;
-  std::size_t entry = static_cast<std::size_t>(3 * v + 5);
+  std::size_t entry = static_cast<std::size_t>(announcerEntry(v));
   if (entry >= store.EnvEntries.size()) return nullptr;
   return &store.EnvEntries[entry];
 }
 
+// The name of match format v (1..6); the empty text for any other number.
+Text matchFormatName(int v) {
+  if (v < 1 || v > static_cast<int>(TextTables::MatchFormatNames.size())) return {};
+  return TextTables::MatchFormatNames[static_cast<std::size_t>(v - 1)];
+}
+
 }  // namespace
 
-Text fitCells(std::string_view text, std::size_t cells) {
-  Text shown = leftBytes(text, cells);
-  std::size_t i = 0;
-  while (i < shown.size()) {
-    if (isLeadByte(static_cast<unsigned char>(shown[i]))) {
-      if (i + 1 == shown.size()) {
-        shown[i] = ' ';
-        break;
-      }
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  return shown;
-}
-
-ItemKind itemKind(int item) {
-  switch (item) {
-    case 1: case 2: case 3: case 4: case 5:
-      return ItemKind::Colour;
-    case 6: case 7: case 10: case 16: case 20: case 23: case 24: case 25: case 26:
-    case 28: case 29: case 31: case 33: case 35: case 36:
-      return ItemKind::Switch;
-    case 8: return ItemKind::TurnInterval;
-    case 9: return ItemKind::MessageShare;
-    case 11: case 12: return ItemKind::Emblem;
-    case 13: return ItemKind::Announcer;
-    case 14: return ItemKind::MatchFormat;
-    case 15: case 17: case 18: case 19: return ItemKind::Count;
-    case 21: case 22: return ItemKind::Percentage;
-    case 27: return ItemKind::Field;
-    case 30: return ItemKind::SystemMessage;
-    case 32: return ItemKind::Digest;
-    case 34: return ItemKind::DeadPilot;
-    default: return ItemKind::Unlabelled;
-  }
-}
-
-ItemPlace itemPlace(int item) {
-  if (item <= 18) return {item + 2, leftValueColumn};
-  return {item - 16, rightValueColumn};
-}
-
-void showMainValue(Console& console, const SettingsStore& store, int item) {
-  // Items without a text, or whose place would fall on the help line, the
-  // legend or off the screen, show nothing.
-  if (item < 1 || item >= static_cast<int>(store.MainItems.size())) return;
-  const ItemPlace place = itemPlace(item);
-  if (place.row < 3 || place.row > lastValueRow) return;
-  const std::size_t room = place.column == leftValueColumn ? leftValueCells : rightValueCells;
+std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int item) {
+  // Items without a text, or without a place on the page, show nothing.
+  const MainItemRow* row = mainItemRow(item);
+  if (row == nullptr || item >= static_cast<int>(store.MainItems.size())) return std::nullopt;
+  const std::size_t room = columnLayout(row->column).valueCells;
 
   const Text& text = store.MainItems[static_cast<std::size_t>(item)];
-  const ItemKind kind = itemKind(item);
+  const ItemKind kind = row->shown;
   const double x = (kind == ItemKind::Emblem || kind == ItemKind::Unlabelled) ? 0.0 : parseNumber(text);
   const int v = toInt16(x);
 
-  console.placeCursor(place.row, place.column);
+  ValueDisplay display;
   Text shown;
   const Text* name = nullptr;
   switch (kind) {
     case ItemKind::Colour:
       // Colour 0 would be black on black: a value outside 1..7 shows in 7.
-      console.setColour(v >= 1 && v <= 7 ? v : 7);
+      display.colour = v >= 1 && v <= 7 ? v : 7;
       shown = fullWidth(text);
       break;
     case ItemKind::Switch:
@@ -159,29 +117,25 @@ void showMainValue(Console& console, const SettingsStore& store, int item) {
     case ItemKind::Unlabelled:
       shown = text;
       break;
-    case ItemKind::Announcer: {
+    case ItemKind::Announcer:
       if (v == 0) {
         shown = randomAnnouncerText;
       } else {
         shown = trimmedDecimal(v) + ":";
         if (const Text* entry = announcerName(store, v)) shown += fitCells(*entry, announcerNameCells);
       }
-      console.printText(fitCells(shown, room));
-      console.moveToColumn(announcerClearColumn);
-      return;
-    }
+      display.clearToColumn = announcerClearColumn;
+      break;
     case ItemKind::MatchFormat: {
       // A number without a format shows as the empty name: blanks, and
       // "(拡張)" still when x is above 5.
-      Text format;
-      if (v >= 0 && v < static_cast<int>(store.MatchFormatNames.size()))
-        format = store.MatchFormatNames[static_cast<std::size_t>(v)];
+      Text format = matchFormatName(v);
       if (x > 5) format += extendedText;
-      shown = fixedField(fitCells(format, 22), 22);
+      shown = fixedField(fitCells(format, matchFormatCells), matchFormatCells);
       break;
     }
     case ItemKind::Count:
-      shown = fullWidth(leftBytes(text + "    ", 5));
+      shown = fullWidth(leftBytes(text + "    ", countCells));
       break;
     case ItemKind::Percentage:
       shown = v == 0 ? percentOffText : fullWidthDecimal(v) + percentText;
@@ -200,7 +154,55 @@ void showMainValue(Console& console, const SettingsStore& store, int item) {
       break;
   }
   if (name) shown = *name;
-  console.printText(fitCells(shown, room));
+  display.text = fitCells(shown, room);
+  return display;
+}
+
+MainChange mainChangeOf(const SettingsStore& store, int item, std::string_view change) {
+  const MainItemRow* row = mainItemRow(item);
+  MainChange result;
+  if (row == nullptr || row->change == ChangeRule::None || item > store.mainCount || change.empty()) return result;
+  const Text& value = store.MainItems.at(static_cast<std::size_t>(item));
+  result.changes = true;
+  if (row->change == ChangeRule::Emblem) {
+    result.entry = MainChange::Entry::Emblem;
+    result.value = value;
+    return result;
+  }
+  const bool step = change[0] == '+' || change[0] == '-';
+  if (row->change == ChangeRule::Number && !step) {
+    result.entry = MainChange::Entry::Number;
+    result.value = Text(change.substr(0, 1));
+    return result;
+  }
+
+  const int delta = toInt16(parseNumber(change));
+  const int old = toInt16(parseNumber(value));
+  int next = old + delta;
+  switch (row->change) {
+    case ChangeRule::Wrap:
+      if (next > row->high) next = row->above;
+      if (next < row->low) next = row->high;
+      break;
+    case ChangeRule::Switch:
+      next &= 1;
+      break;
+    default:  // a Number step
+      if (next > row->high) next = 0;
+      if (next < 0) next = row->high;
+      break;
+  }
+  // Without the sign blank, so that a changed value shows like a loaded one.
+  result.value = trimmedDecimal(next);
+  return result;
+}
+
+Text enteredNumber(int item, std::string_view typed) {
+  const MainItemRow* row = mainItemRow(item);
+  int result = remainder32(toInt32(parseNumber(typed)), 32767);
+  if (row != nullptr && result > row->high) result = row->high;
+  if (result < 0) result = 0;
+  return trimmedDecimal(result);
 }
 
 }  // namespace kx73

@@ -1,5 +1,5 @@
-// Changes to page-1 values: steps with wrap-around, switches, typed numbers
-// and emblem texts.
+// Changes to page-1 values: steps with wrap-around, switches, and the
+// entries of typed numbers and emblem texts.
 #pragma once
 
 #include <string_view>
@@ -9,7 +9,8 @@
 
 namespace kx73 {
 
-// change: "-1", "+1" or one digit "0".."9".
+// change: "-1", "+1" or one digit "0".."9". The value is drawn again in the
+// colour in force after every change.
 void changeMainValue(Console& console, SettingsStore& store, int item, std::string_view change);
 
 }  // namespace kx73

@@ -1,6 +1,6 @@
 // The built-in texts of the screens, as CP932 bytes with the UTF-8 text
 // beside each. Nothing reads them from a file and nothing changes them.
-#include "screens/text_tables.h"
+#include "catalogue/text_tables.h"
 
 namespace kx73 {
 

@@ -1,0 +1,102 @@
+// The save as the user meets it; see save_flow.h. The file layer decides
+// what can be written; this module asks, tells and keeps the edits.
+#include "app/save_flow.h"
+
+#include "platform/encoding.h"
+#include "platform/fatal.h"
+#include "platform/files.h"
+
+namespace kx73 {
+namespace {
+
+// A host path as screen text: in a UTF-8 terminal the path's UTF-8 turned
+// into CP932 ("?" for what CP932 cannot hold); in a Shift-JIS one as it is.
+Text screenTextOfPath(std::string_view path, TerminalEncoding encoding) {
+  if (encoding == TerminalEncoding::ShiftJis) return Text(path);
+  Text out;
+  for (std::size_t i = 0; i < path.size();) {
+    const auto lead = static_cast<unsigned char>(path[i]);
+    const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    char32_t codePoint = length == 1 ? lead : length == 2 ? lead & 0x1f : length == 3 ? lead & 0x0f : lead & 0x07;
+    bool valid = length > 0 && i + length <= path.size();
+    for (int k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(path[i + k]);
+      valid = (next & 0xc0) == 0x80;
+      codePoint = (codePoint << 6) | (next & 0x3f);
+    }
+    auto cp932 = valid && codePoint >= 0x20 ? codePointToCp932(codePoint) : std::nullopt;
+    out += cp932.value_or("?");
+    i += valid ? static_cast<std::size_t>(length) : 1;
+  }
+  return out;
+}
+
+std::string stderrText(const Text& text, TerminalEncoding encoding) {
+  return encoding == TerminalEncoding::ShiftJis ? std::string(text) : cp932ToUtf8(text);
+}
+
+// Rows 1 and 2 as the fatal report has them, then one key.
+KeyText askOnScreen(Console& console, const Text& first, const Text& second) {
+  console.clearScreen();
+  console.setColour(7, 0);
+  console.placeCursor(1, 1, false);
+  console.printText(first);
+  console.placeCursor(2, 1);
+  console.printText(second);
+  KeyText key = console.waitKey();
+  console.clearScreen();
+  return key;
+}
+
+SaveOptions saveOptionsFor(const SavePlan& plan, bool followLink) {
+  SaveOptions options;
+  options.followLink = followLink;
+  options.keepIntact = plan.origin.defaultFile;
+  options.rescueDirectories = plan.rescueDirectories;
+  return options;
+}
+
+[[noreturn]] void keepInRescueCopy(FatalError error, std::string_view bytes, const SavePlan& plan) {
+  throw withRescueNote(std::move(error), writeRescueCopy(bytes, plan.rescueDirectories), plan.encoding);
+}
+
+}  // namespace
+
+FatalError withRescueNote(FatalError error, const std::optional<std::string>& rescuePath, TerminalEncoding encoding) {
+  if (rescuePath) {
+    error.note = saveText::rescueWritten + screenTextOfPath(*rescuePath, encoding);
+    error.noteOnStderr = stderrText(saveText::rescueWritten, encoding) + *rescuePath;
+  } else {
+    error.note = saveText::rescueFailed;
+    error.noteOnStderr = stderrText(saveText::rescueFailed, encoding);
+  }
+  return error;
+}
+
+void noticeWhenUnsavable(Console& console, const SavePlan& plan) {
+  if (canSave(plan.origin.userFile, saveOptionsFor(plan, true))) return;
+  askOnScreen(console, saveText::unsavableNotice, fatalText::pressAnyKey);
+}
+
+std::string saveEdits(Console& console, SettingsStore& store, const SavePlan& plan) {
+  const std::string bytes = writeSettings(store);
+  // KX73SP.DTF as it is now, in whatever spelling it has now.
+  const std::string userFile = findFile(plan.origin.userFile).value_or(plan.origin.userFile);
+  const FileStamp now = stampOf(userFile);
+  const FileStamp& loaded = plan.origin.userFileAtLoad;
+  if (userFile != plan.origin.userFile || now != loaded) {
+    KeyText key = askOnScreen(console, saveText::changedOnDisk, saveText::overwriteQuestion);
+    if (key != "Y" && key != "y") keepInRescueCopy(FatalError{saveText::changedOnDisk}, bytes, plan);
+  }
+  // A link is followed only when it is the link that was there at load; one
+  // planted since is replaced by the file, never written through.
+  const bool followLink = !now.isLink || now.sameLink(loaded);
+  try {
+    saveFileAtomically(userFile, bytes, saveOptionsFor(plan, followLink));
+  } catch (FatalError& error) {
+    keepInRescueCopy(std::move(error), bytes, plan);
+  }
+  return userFile;
+}
+
+}  // namespace kx73

@@ -1,0 +1,86 @@
+// The page-1 items, one row each: where the item stands, how its value is
+// shown and changed, which help text it has and whether the settings file
+// holds it as a quoted text. Every layer that deals with page-1 items reads
+// these rows; none of them knows an item by its number.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace kx73 {
+
+// How a value is shown.
+enum class ItemKind {
+  Colour,         // a text colour 1..7, shown in its own colour
+  Switch,         // ＯＮ / ＯＦＦ
+  TurnInterval,   // every n turns, or never
+  MessageShare,   // a percentage, or full display above 100
+  Emblem,         // a text of its own
+  Announcer,      // the number and the announcer's name
+  MatchFormat,    // the format's name
+  Count,          // a number in full-width digits
+  Percentage,     // a percentage, or ＯＦＦ
+  Field,          // the field's name
+  SystemMessage,  // 内部 / 外部
+  Digest,         // where the digest goes
+  DeadPilot,      // what becomes of a dead pilot
+  Unlabelled,     // past the file's items: the text as it is
+};
+
+// How a change key acts on a value.
+enum class ChangeRule {
+  Wrap,    // steps and digits add, wrapping at the ends of the range
+  Switch,  // steps and digits add; only the lowest bit is kept
+  Number,  // steps wrap to the other end; a digit opens a number entry
+  Emblem,  // any change opens a text entry
+  None,    // changes are ignored
+};
+
+enum class ItemColumn { Left, Right };
+
+struct MainItemRow {
+  ItemColumn column;
+  int row;          // screen row of the marker and the value
+  ItemKind shown;
+  ChangeRule change;
+  int low = 0;      // Wrap, Number: the range
+  int high = 0;
+  int above = 0;    // Wrap: what a result above high becomes
+  int help = 0;     // position of its help text, 0: none
+  bool quoted = false;
+};
+
+// The columns of one half of the page.
+struct ItemColumnLayout {
+  int markerColumn;
+  int valueColumn;
+  std::size_t valueCells;  // the value never passes valueColumn + valueCells - 1
+  int entryBlankingColumn; // a number entry clears its old value up to here
+};
+
+// Items the file holds (1..36) and items the page can place (1..38: rows 21
+// and 22 of the right half take the two after the file's, no label uses them).
+inline constexpr int mainItemsInFile = 36;
+inline constexpr int lastPlacedItem = 38;
+
+// The settings file holds the page-1 items on four lines; the last item of
+// each.
+inline constexpr std::array<int, 4> mainItemFileLineEnds{5, 12, 18, mainItemsInFile};
+
+// Cells of the two entries a change can open.
+inline constexpr int numberEntryCells = 5;
+inline constexpr int emblemEntryCells = 10;
+
+// The row of a placed item, nullptr for any other number.
+const MainItemRow* mainItemRow(int item);
+const ItemColumnLayout& columnLayout(ItemColumn column);
+
+// Where an item's value stands; for an item the page cannot place, a row
+// outside the page body.
+struct ItemPlace {
+  int row;
+  int column;
+};
+ItemPlace itemPlace(int item);
+
+}  // namespace kx73

@@ -1,0 +1,104 @@
+// Pages 2 to 39: which table each page edits and which of its elements, and
+// one description per field slot (place, width, help text, what the field
+// editor does to the text afterwards). The drawing, the help line, the
+// field editor and the settings file all read them from here.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "catalogue/text_tables.h"
+
+namespace kx73 {
+
+// The table a page edits: EnvEntries, ComMessageFields or PilotMessageFields.
+enum class FieldKind { Env, Com, Pilot };
+
+// What the field editor does to a field's text after an edit: a non-empty
+// text that does not end in "\" gets one always, or unless it holds "."
+// (a file name), or never. A field whose text got one is drawn again; one
+// marked drawnAgain is drawn again whenever its text is neither empty nor
+// ends in "\", whether or not one was added.
+enum class TrailingBackslash { Never, Always, UnlessDot };
+struct CleanUp {
+  TrailingBackslash backslash = TrailingBackslash::Never;
+  bool drawnAgain = false;
+};
+
+struct FieldPlace {
+  int row;
+  int column;
+  int width;
+  bool operator==(const FieldPlace&) const = default;
+};
+
+struct HelpRef {
+  HelpGroup group;
+  int n;
+};
+
+// One field slot of a set: its row within the set, column, width, help and
+// clean-up.
+struct FieldSlot {
+  int rowInSet;
+  int column;
+  int width;
+  HelpRef help;
+  CleanUp cleanUp;
+};
+
+inline constexpr int firstPage = 1;
+inline constexpr int lastPage = 39;
+
+// The fields each table has; page 2 shows the first 38 environment entries
+// (the file may hold more: they are kept and saved, never shown).
+inline constexpr int envEntriesOnPage = 38;
+inline constexpr int comFieldCount = 270;
+inline constexpr int pilotFieldCount = 1008;
+// Bytes of every field of the message tables.
+inline constexpr int comFieldWidth = 30;
+inline constexpr int pilotFieldWidth = 40;
+
+// Page 2 holds the eight announcers from entry 8 on, three entries each:
+// name, trigger text, message directory or file.
+inline constexpr int announcerCount = 8;
+constexpr int announcerEntry(int announcer) { return 3 * announcer + 5; }
+
+// The settings file holds the environment entries on lines that end at
+// these entries (the first seven, one line per announcer, the triggers); the
+// rest, from the formula on, share the last line.
+inline constexpr std::array<int, 11> envEntryFileLineEnds{4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 37};
+
+// A table page: its table and the positions (1-based table indices) it walks.
+struct PageLayout {
+  FieldKind kind;
+  int first;
+  int last;
+};
+
+// How a table's sets of slots fill a page from row 3: page 2 is one set of
+// 38 slots; a COM page ten sets of three on two rows each, a pilot page six
+// sets of six on three rows each.
+struct SetLayout {
+  int slotsPerSet;
+  int rowsPerSet;
+  int setsPerPage;
+};
+inline constexpr int firstBodyRow = 3;
+SetLayout setLayout(FieldKind kind);
+
+// The layout of page 2..39 (a page past the last continues the pilot pages).
+PageLayout pageLayout(int page);
+// The field kind of a table page: 2 Env, 3..11 Com, every other page Pilot.
+FieldKind fieldKindOfPage(int page);
+
+// The slot of table element k, nullptr when the pages show no such element.
+const FieldSlot* fieldSlot(FieldKind kind, int k);
+// Row, column and width of element k, or nullopt when it is not shown.
+std::optional<FieldPlace> fieldPlacement(FieldKind kind, int k);
+// The help of element k; a position without a slot has the help of the
+// last slot of page 2, or of the first slot of a message set.
+HelpRef fieldHelp(FieldKind kind, int k);
+CleanUp fieldCleanUp(FieldKind kind, int k);
+
+}  // namespace kx73

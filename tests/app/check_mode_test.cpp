@@ -1,0 +1,279 @@
+// --check: a file that loads is compared with what a real save writes, and
+// the lines it names must be exactly the lines that save changes; a file
+// that does not load is reported at the line and item of its fault.
+#include "app/check_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/run_editor.h"
+#include "support/screen_text.h"
+#include "support/settings_fixture.h"
+#include "support/temp_dir.h"
+
+namespace kx73 {
+namespace {
+
+using test::cp932;
+
+const Messages english(Language::English, TerminalEncoding::Utf8);
+
+std::vector<std::string> sampleLines() { return test::sampleSettingsLines(); }
+std::string join(const std::vector<std::string>& lines) { return test::joinLines(lines); }
+
+// The lines (1-based) where two files differ, cut at LF as an editor shows them.
+std::set<int> differingLines(const std::string& a, const std::string& b) {
+  auto split = [](const std::string& s) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < s.size()) {
+      std::size_t lf = s.find('\n', start);
+      if (lf == std::string::npos) lf = s.size() - 1;
+      lines.push_back(s.substr(start, lf + 1 - start));
+      start = lf + 1;
+    }
+    return lines;
+  };
+  const auto x = split(a);
+  const auto y = split(b);
+  std::set<int> differ;
+  for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i)
+    if (i >= x.size() || i >= y.size() || x[i] != y[i]) differ.insert(static_cast<int>(i + 1));
+  return differ;
+}
+
+// What the editor writes for a file: loaded from a scratch directory and
+// saved there, as ESC right after the start does.
+std::string realSave(const std::string& bytes) {
+  test::ScratchDirectory directory;
+  directory.write("KX73SP.DTF", bytes);
+  SettingsStore store;
+  const Text home = homeDirectoryFrom(directory.path().c_str());
+  EXPECT_TRUE(loadSettings(store, home));
+  saveSettings(store, home);
+  return directory.read("KX73SP.DTF");
+}
+
+struct Expected {
+  int firstLine;
+  int lastLine;
+  int item;
+  Message what;
+  std::vector<std::string> arguments;
+};
+
+struct DifferenceCase {
+  const char* name;
+  std::string bytes;
+  std::vector<Expected> expected;
+};
+
+void PrintTo(const DifferenceCase& c, std::ostream* os) { *os << c.name; }
+
+std::string withLine(int line, const std::string& text, std::vector<std::string> lines = sampleLines()) {
+  lines[static_cast<std::size_t>(line - 1)] = text;
+  return join(lines);
+}
+
+std::vector<DifferenceCase> differenceCases() {
+  const auto lines = sampleLines();
+  std::vector<DifferenceCase> cases;
+  cases.push_back({"UnquotedTextWithAQuote",
+                   withLine(6, "C:\\KX73\\\"MSG\\,\"C:\\KX73\\DAT\\\",\"C:\\KX73\\DA1\\\",\"C:\\KX73\\TXT\\\""),
+                   {{6, 6, 1, Message::Quoted, {}}, {6, 6, 1, Message::QuoteDropped, {}}}});
+  cases.push_back({"UnquotedTextWithBlanksBehind",
+                   withLine(6, "\"C:\\KX73\\MSG\\\",C:\\KX73\\DAT\\   ,\"C:\\KX73\\DA1\\\",\"C:\\KX73\\TXT\\\""),
+                   {{6, 6, 2, Message::Quoted, {}}, {6, 6, 2, Message::BlanksDropped, {}}}});
+  cases.push_back({"ComTextLongerThanItsField",
+                   withLine(18, "\"" + std::string(35, 'A') + "\",\"" + cp932("ﾄﾘｶﾞｰ1") + "\",\"C:\\COM\\1\\\""),
+                   {{18, 18, 1, Message::TextCut, {"35", "30"}}}});
+  cases.push_back({"PilotTextWithTrailingBlanks",
+                   withLine(275, "\"" + cp932("パイロット168　") + "  \",\"" + cp932("勝1") + "\",\"" + cp932("勝2") +
+                                     "\",\"" + cp932("勝3") + "\",\"" + cp932("勝4") + "\",\"C:\\PILOT\\168\\\""),
+                   {{275, 275, 1, Message::TrailingBlanksDropped, {}}}});
+  cases.push_back({"NumbersInOtherForms", withLine(2, "40000,5.0,\"3\",abc,2.5"),
+                   {{2, 2, 1, Message::NumberSaturated, {"40000", "32767"}},
+                    {2, 2, 2, Message::NumberForm, {"5.0", "5"}},
+                    {2, 2, 3, Message::NumberForm, {"\"3\"", "3"}},
+                    {2, 2, 4, Message::NotANumber, {"abc"}},
+                    {2, 2, 5, Message::NumberForm, {"2.5", "2"}}}});
+  cases.push_back({"BlanksBetweenItems", withLine(2, "7 , 2,3,5,4"), {{2, 2, 0, Message::SpacingChanges, {}}}});
+  cases.push_back({"NulInAQuotedText", withLine(7, std::string("\"C:\\KX73\\W") + '\0' +
+                                                       "PN\\\",\"C:\\KX73\\F10\\\",\"" + cp932("マッチメーカー") + "\""),
+                   {{7, 7, 1, Message::NulDropped, {}}}});
+  {
+    std::string unix;
+    for (const std::string& l : lines) unix += l + "\n";
+    std::vector<Expected> everyLine;
+    for (int l = 1; l <= 275; ++l) everyLine.push_back({l, l, 0, Message::LineEndLf, {}});
+    cases.push_back({"UnixLineEnds", unix, everyLine});
+  }
+  {
+    std::string noEnd = join(lines);
+    noEnd.resize(noEnd.size() - 2);
+    cases.push_back({"NoLineEndAtTheEnd", noEnd, {{275, 275, 0, Message::LineEndMissing, {}}}});
+    std::string open = noEnd.substr(0, noEnd.size() - 1);  // the last quote gone too
+    cases.push_back({"LastTextNotClosed", open,
+                     {{275, 275, 6, Message::QuoteClosed, {}}, {275, 275, 0, Message::LineEndMissing, {}}}});
+  }
+  {
+    std::vector<std::string> few(lines.begin(), lines.begin() + 17);
+    few[0] = "\"" + cp932("KX73設定") + "\",36,38,0,0";
+    cases.push_back({"NoMessageSets", join(few),
+                     {{1, 1, 4, Message::CountRewritten, {"0", "270"}},
+                      {1, 1, 5, Message::CountRewritten, {"0", "1008"}},
+                      {18, 275, 0, Message::LinesAdded, {}}}});
+  }
+  {
+    std::vector<std::string> more = lines;
+    for (int i = 0; i < 5; ++i) more.push_back("\"after the last item\"");
+    cases.push_back({"LinesAfterTheLastItem", join(more), {{276, 280, 0, Message::LinesDropped, {}}}});
+    cases.push_back({"AnEndOfFileByteAndWhatFollows", join(lines) + "\x1a" + "junk\r\n",
+                     {{276, 276, 0, Message::LinesDropped, {}}}});
+  }
+  {
+    // The last set spread over two lines, three items each.
+    std::vector<std::string> split = lines;
+    const std::size_t third = split[274].find(',', split[274].find(',', split[274].find(',') + 1) + 1);
+    split.push_back(split[274].substr(third + 1));
+    split[274].resize(third);
+    cases.push_back({"ItemsOnOtherLines", join(split),
+                     {{275, 275, 0, Message::OtherItems, {}}, {276, 276, 0, Message::LinesDropped, {}}}});
+  }
+  return cases;
+}
+
+class CheckDifferences : public ::testing::TestWithParam<DifferenceCase> {};
+
+TEST_P(CheckDifferences, NameExactlyTheLinesARealSaveChanges) {
+  const DifferenceCase& c = GetParam();
+  const CheckResult result = checkSettingsBytes(c.bytes, english);
+  ASSERT_TRUE(result.loads);
+
+  std::set<int> reported;
+  for (const CheckFinding& f : result.findings)
+    if (f.changes)
+      for (int l = f.firstLine; l <= f.lastLine; ++l) reported.insert(l);
+  const std::set<int> changed = differingLines(c.bytes, realSave(c.bytes));
+  EXPECT_EQ(reported, changed);
+  EXPECT_EQ(result.changedLines, static_cast<int>(changed.size()));
+
+  ASSERT_EQ(result.findings.size(), c.expected.size());
+  for (std::size_t i = 0; i < c.expected.size(); ++i) {
+    const CheckFinding& f = result.findings[i];
+    const Expected& e = c.expected[i];
+    EXPECT_EQ(f.firstLine, e.firstLine) << i;
+    EXPECT_EQ(f.lastLine, e.lastLine) << i;
+    EXPECT_EQ(f.item, e.item) << i;
+    EXPECT_EQ(f.what, e.what) << i << ": " << english.text(f.what);
+    EXPECT_EQ(f.arguments, e.arguments) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CheckDifferences, ::testing::ValuesIn(differenceCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Check, TheSamplesLoadAndAreWrittenUnchanged) {
+  for (const std::string& sample :
+       {join(sampleLines()), test::readFileBytes(KX73_SOURCE_DIR "/examples/KX73.DTF")}) {
+    const CheckResult result = checkSettingsBytes(sample, english);
+    EXPECT_TRUE(result.loads);
+    EXPECT_TRUE(result.findings.empty());
+    EXPECT_EQ(result.changedLines, 0);
+    EXPECT_EQ(result.fileLines, 275);
+    EXPECT_EQ(checkReportText(result, "KX73SP.DTF", english), "KX73SP.DTF: loads; a save writes it unchanged\n");
+    EXPECT_EQ(realSave(sample), sample);
+  }
+}
+
+TEST(Check, ReportLinesNameFileLineAndItem) {
+  std::vector<std::string> lines = sampleLines();
+  lines[1] = "7,2.0,3,5,4";
+  lines.resize(200);
+  lines[0] = "\"" + cp932("KX73設定") + "\",36,38,270,558";  // 93 of 168 pilot sets
+  const CheckResult result = checkSettingsBytes(join(lines), english);
+  ASSERT_TRUE(result.loads);
+  EXPECT_EQ(checkReportText(result, "/data/KX73SP.DTF", english),
+            "/data/KX73SP.DTF:1: item 5: the count 558 is saved as 1008\n"
+            "/data/KX73SP.DTF:2: item 2: 2.0 is saved as 2\n"
+            "/data/KX73SP.DTF:201: lines 201 to 275: a save adds these lines (the file holds fewer items than it "
+            "writes)\n"
+            "/data/KX73SP.DTF: loads; a save changes 77 of its 200 lines\n");
+  const Messages japanese(Language::Japanese, TerminalEncoding::Utf8);
+  const std::string report = checkReportText(result, "KX73SP.DTF", japanese);
+  EXPECT_EQ(report.substr(0, report.find('\n')), "KX73SP.DTF:1: 項目 5: 件数 558 は 1008 として保存されます");
+}
+
+struct FaultCase {
+  const char* name;
+  std::string bytes;
+  int line;
+  int item;
+  Message what;
+  std::vector<std::string> arguments;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<FaultCase> faultCases() {
+  const auto lines = sampleLines();
+  std::vector<FaultCase> cases;
+  std::vector<std::string> head(lines.begin(), lines.begin() + 11);
+  cases.push_back({"EndsInsideAQuotedText", join(head) + "\"ANN1.MSG\",\"" + cp932("実況") + "\",\"C:\\KX73\\ANN",
+                   12, 3, Message::EndsInsideQuote, {}});
+  cases.push_back({"QuoteOpenedLinesBefore",
+                   join(head) + "\"ANN1.MSG\",\"" + cp932("実況") + "\r\nmore\r\nand more\r\n", 12, 2,
+                   Message::EndsInsideQuote, {}});
+  std::vector<std::string> first200(lines.begin(), lines.begin() + 200);
+  cases.push_back({"EndsAfterALine", join(first200), 201, 1, Message::EndsEarly, {"450"}});
+  std::string cutInLine = join(first200) + "\"a\",\"b\"";
+  cases.push_back({"EndsInsideALine", cutInLine, 201, 3, Message::EndsEarly, {"448"}});
+  cases.push_back({"EndOfFileByte", join(std::vector<std::string>(lines.begin(), lines.begin() + 99)) + "\x1a" +
+                                        join(std::vector<std::string>(lines.begin() + 99, lines.end())),
+                   100, 1, Message::EndsAtEndOfFileByte, {"1032"}});
+  cases.push_back({"EmptyFile", "", 1, 1, Message::EndsBeforeCounts, {}});
+  cases.push_back({"OnlyTwoCounts", "\"H\",36,38\r\n", 2, 1, Message::EndsBeforeCounts, {}});
+  cases.push_back({"TooFewPageOneSettings", withLine(1, "\"H\",20,38,270,1008"), 1, 2, Message::MainCountOutOfRange,
+                   {"20", "36"}});
+  cases.push_back({"TooFewPageTwoEntries", withLine(1, "\"H\", 36 , 37,270,1008"), 1, 3,
+                   Message::EnvCountOutOfRange, {"37", "38"}});
+  cases.push_back({"TooManyComFields", withLine(1, "\"H\",36,38,271,1008"), 1, 4, Message::ComCountOutOfRange,
+                   {"271", "270"}});
+  cases.push_back({"NegativePilotFields", withLine(1, "\"H\",36,38,270,-1"), 1, 5, Message::PilotCountOutOfRange,
+                   {"-1", "1008"}});
+  return cases;
+}
+
+class CheckFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(CheckFaults, NameTheLineAndItemWhereTheFileBroke) {
+  const FaultCase& c = GetParam();
+  const CheckResult result = checkSettingsBytes(c.bytes, english);
+  EXPECT_FALSE(result.loads);
+  ASSERT_EQ(result.findings.size(), 1u);
+  const CheckFinding& f = result.findings[0];
+  EXPECT_EQ(f.firstLine, c.line);
+  EXPECT_EQ(f.item, c.item);
+  EXPECT_EQ(f.what, c.what) << english.text(f.what);
+  EXPECT_EQ(f.arguments, c.arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CheckFaults, ::testing::ValuesIn(faultCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Check, AFaultReportsItsPlaceThenTheVerdict) {
+  const std::vector<std::string> lines = sampleLines();
+  const std::vector<std::string> head(lines.begin(), lines.begin() + 11);
+  const std::string bytes = join(head) + "\"ANN1.MSG\",\"" + cp932("実況") + "\",\"C:\\KX73\\ANN";
+  const CheckResult result = checkSettingsBytes(bytes, english);
+  EXPECT_EQ(checkReportText(result, "KX73SP.DTF", english),
+            "KX73SP.DTF:12: item 3: the file ends inside a quoted text\n"
+            "KX73SP.DTF: does not load; the editor would end with the fatal report\n");
+  EXPECT_FALSE(findLoadFault(join(sampleLines())).has_value());
+}
+
+}  // namespace
+}  // namespace kx73

@@ -1,0 +1,96 @@
+// The page-1 value rules without a screen: what a change text makes of a
+// value, or which entry it opens, and the colour and room of a display.
+#include "items/main_values.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/settings_fixture.h"
+
+namespace kx73 {
+namespace {
+
+using Entry = MainChange::Entry;
+
+struct RuleCase {
+  int item;
+  const char* before;
+  const char* change;
+  bool changes;
+  Entry entry;
+  const char* value;  // the new value, or the entry's first text
+};
+
+TEST(MainChangeOf, EachRuleOfTheCatalogue) {
+  const RuleCase cases[] = {
+      {1, "7", "+1", true, Entry::None, "1"},       // colour wraps to its low end
+      {1, "1", "-1", true, Entry::None, "7"},
+      {1, "3", "2", true, Entry::None, "5"},        // a digit adds on a stepped item
+      {6, "1", "+1", true, Entry::None, "0"},       // a switch keeps its lowest bit
+      {6, "0", "-1", true, Entry::None, "1"},
+      {13, "8", "+1", true, Entry::None, "0"},      // announcer 8 wraps to random
+      {14, "6", "+1", true, Entry::None, "1"},
+      {15, "100", "+1", true, Entry::None, "0"},    // a number step wraps to 0
+      {15, "0", "-1", true, Entry::None, "100"},
+      {9, "101", "+1", true, Entry::None, "0"},
+      {15, "7", "3", true, Entry::Number, "3"},     // a digit opens the number entry
+      {17, "7", "0", true, Entry::Number, "0"},
+      {11, "ABC", "+1", true, Entry::Emblem, "ABC"},  // an emblem opens its entry
+      {37, "", "+1", false, Entry::None, ""},       // past the file's items: ignored
+      {38, "", "5", false, Entry::None, ""},
+      {1, "3", "", false, Entry::None, ""},
+  };
+  for (const auto& c : cases) {
+    SettingsStore store;
+    store.create(38, 38);
+    store.MainItems[static_cast<std::size_t>(c.item)] = c.before;
+    const MainChange got = mainChangeOf(store, c.item, c.change);
+    SCOPED_TRACE("item " + std::to_string(c.item) + " \"" + c.before + "\" " + c.change);
+    EXPECT_EQ(got.changes, c.changes);
+    EXPECT_EQ(got.entry, c.entry);
+    if (c.changes) {
+      EXPECT_EQ(got.value, c.value);
+    }
+  }
+}
+
+TEST(MainChangeOf, ItemsBeyondTheStoreAreIgnored) {
+  SettingsStore store;
+  store.create(36, 38);
+  EXPECT_FALSE(mainChangeOf(store, 38, "+1").changes);
+  EXPECT_FALSE(mainChangeOf(store, 0, "+1").changes);
+  EXPECT_FALSE(mainChangeOf(store, 39, "+1").changes);
+}
+
+TEST(EnteredNumber, HeldAtTheNearerEndOfTheRange) {
+  const struct {
+    int item;
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {15, "50", "50"}, {15, "999", "100"}, {15, "-5", "0"}, {9, "101", "101"},
+      {17, "10001", "10000"}, {17, "", "0"}, {8, "32767", "0"},  // the remainder of 32767 comes first
+  };
+  for (const auto& c : cases) EXPECT_EQ(enteredNumber(c.item, c.typed), c.stored) << c.item << " " << c.typed;
+}
+
+TEST(MainValueDisplay, ColourRoomAndNothingWithoutAPlace) {
+  SettingsStore store;
+  store.create(40, 38);
+  store.MainItems[1] = "3";
+  store.MainItems[2] = "0";
+  store.MainItems[38] = std::string(40, 'Z');
+  store.MainItems[39] = "X";
+  EXPECT_EQ(mainValueDisplay(store, 1)->colour, 3);
+  EXPECT_EQ(mainValueDisplay(store, 2)->colour, 7) << "colour 0 would not show";
+  EXPECT_FALSE(mainValueDisplay(store, 6)->colour) << "a switch takes the colour in force";
+  EXPECT_EQ(mainValueDisplay(store, 38)->text, std::string(12, 'Z')) << "the right half has 12 cells";
+  EXPECT_FALSE(mainValueDisplay(store, 39)) << "no place on the page";
+  EXPECT_FALSE(mainValueDisplay(store, 0));
+  store.create(36, 38);
+  EXPECT_FALSE(mainValueDisplay(store, 37)) << "no text in the store";
+}
+
+}  // namespace
+}  // namespace kx73
