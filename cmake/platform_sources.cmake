@@ -5,7 +5,10 @@
 # system.
 set(KX73_POSIX_ONLY_SOURCES
     src/platform/terminal/tty_terminal.cpp
-    src/platform/files.cpp)
+    src/platform/files.cpp
+    src/platform/file_save.cpp
+    src/platform/posix_io.cpp
+    src/platform/rescue_copy.cpp)
 
 # Removes from the list in `var` what this system does not build.
 function(kx73_select_platform_sources var)

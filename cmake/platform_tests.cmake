@@ -10,17 +10,21 @@
 # by cmake/windows/key-script.sh.
 
 # Needs a pty, fork, tmux, mounts, setrlimit, libvterm, the build machine's
-# iconv, or stat's nanosecond times.
+# iconv, owners and groups, posix_spawn, or stat's nanosecond times.
 set(KX73_POSIX_ONLY_SOURCES
+    app/save_flow_test.cpp
     e2e/editor_signals_test.cpp
     e2e/editor_tmux_test.cpp
     platform/encoding_test.cpp
+    platform/file_save_test.cpp
     platform/files_test.cpp
     platform/renderer_test.cpp
+    platform/rescue_copy_test.cpp
     platform/tmux_probe_test.cpp
     platform/tty_editor_keys_test.cpp
     platform/tty_terminal_test.cpp
     screens/pages_tmux_test.cpp
+    settings/save_concurrency_test.cpp
     settings/save_faults_test.cpp
     settings/settings_save_test.cpp)
 set(KX73_POSIX_ONLY_SUPPORT

@@ -5,13 +5,36 @@
 
 #ifdef __cplusplus
 #include <direct.h>
+#include <io.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+
+// The POSIX signal numbers Windows does not define, for tests that name them.
+#ifndef SIGHUP
+#define SIGHUP 1
+#define SIGQUIT 3
+#define SIGUSR1 10
+#define SIGUSR2 12
+#define SIGPIPE 13
+#define SIGALRM 14
+#endif
+
+// A directory has no mode bits to take.
+inline int mkdir(const char* path, unsigned) { return _mkdir(path); }
+
+// The full path of an existing name.
+inline char* realpath(const char* path, char* resolved) {
+  struct _stat64 st;
+  if (_stat64(path, &st) != 0) return nullptr;
+  return _fullpath(resolved, path, 260);
+}
 
 // An empty value removes the variable on Windows; the editor reads an unset
 // KX73 and an empty one alike.

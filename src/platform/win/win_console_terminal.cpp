@@ -101,7 +101,8 @@ void writeAll(HANDLE output, const std::wstring& text) {
   }
 }
 
-// 端末を80桁×24行以上にしてください, the renderer's notice, for the cells path.
+// 端末を80桁×24行以上にしてください: the first line of the renderer's
+// notice, for the cells path.
 const std::string tooSmallText{
     "\x92\x5b\x96\x96\x82\xf0\x38\x30\x8c\x85\x81\x7e\x32\x34\x8d\x73\x88\xc8\x8f\xe3\x82\xc9\x82\xb5"
     "\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2"};
@@ -217,16 +218,22 @@ void WinConsoleTerminal::present(const Screen& screen) {
   if (!s.fits()) {
     if (!s.noticeShown) {
       if (s.virtualTerminal) {
-        writeAll(s.buffer, utf16FromUtf8(s.renderer.tooSmallNotice()));
+        writeAll(s.buffer, utf16FromUtf8(s.renderer.tooSmallNotice(s.columns, s.rows)));
       } else {
-        Screen notice(1);
-        notice.print(tooSmallText);
+        const std::vector<std::string> lines = wrapToCells(tooSmallText, std::clamp(s.columns, 1, Screen::columns));
+        Screen notice(static_cast<int>(lines.size()));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+          notice.placeCursor(static_cast<int>(i) + 1, 1);
+          notice.print(lines[i]);
+        }
         std::vector<ConsoleCell> cells = consoleCells(notice);
-        COORD size{Screen::columns, 1};
-        SMALL_RECT region{0, 0, Screen::columns - 1, 0};
+        COORD size{Screen::columns, static_cast<SHORT>(notice.rows())};
+        SMALL_RECT region{0, 0, static_cast<SHORT>(std::min(s.columns, Screen::columns) - 1),
+                          static_cast<SHORT>(notice.rows() - 1)};
         DWORD written = 0;
-        FillConsoleOutputCharacterW(s.buffer, L' ', static_cast<DWORD>(s.columns * s.rows), {0, 0}, &written);
-        FillConsoleOutputAttribute(s.buffer, 0x07, static_cast<DWORD>(s.columns * s.rows), {0, 0}, &written);
+        const DWORD all = static_cast<DWORD>(std::max(s.columns, Screen::columns) * std::max(s.rows, 24));
+        FillConsoleOutputCharacterW(s.buffer, L' ', all, {0, 0}, &written);
+        FillConsoleOutputAttribute(s.buffer, 0x07, all, {0, 0}, &written);
         WriteConsoleOutputW(s.buffer, reinterpret_cast<const CHAR_INFO*>(cells.data()), size, {0, 0}, &region);
         CONSOLE_CURSOR_INFO cursor{25, FALSE};
         SetConsoleCursorInfo(s.buffer, &cursor);

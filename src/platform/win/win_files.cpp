@@ -1,29 +1,31 @@
-// The file layer on Windows. Host paths are UTF-8 and full (drive or share
-// first); every call to the system takes them as UTF-16. A DOS path comes
-// in the terminal's encoding: under Shift-JIS its CP932 bytes are converted
-// (a trail byte 0x5C belongs to its character), under UTF-8 it already is
-// one. "\" and "/" both separate.
+// The file layer on Windows, behind the same files.h as the POSIX one.
+// Host paths are UTF-8 and full (a drive or share first); every call to the
+// system takes them as UTF-16. A DOS path comes in the terminal's encoding:
+// under Shift-JIS its CP932 bytes are converted (a trail byte 0x5C belongs
+// to its character), under UTF-8 it already is UTF-8. "\" and "/" both
+// separate.
 //
 // A save writes a temporary file beside the target, flushes it, and moves
-// it over the target with MoveFileExW (replace, write-through): on NTFS a
-// single rename, so the target is always the old bytes or the new ones.
-// The new file takes the old one's attributes and creation time. Where the
-// move cannot serve (other hard links; the file held open by another
-// program without delete sharing) the old bytes are first copied to the
-// backup beside it and the file is rewritten in place.
-#include "platform/files.h"
-
+// it over the target with MoveFileExW (replace, write-through): on NTFS one
+// rename, so the target is always the old bytes or the new ones. The new
+// file takes the old one's attributes and creation time. Where the move
+// cannot serve (other hard links; the file held open by another program
+// without delete sharing; a directory that takes no new file) the old
+// bytes are first copied to a backup and the file is rewritten in place.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "platform/encoding.h"
 #include "platform/fatal.h"
+#include "platform/file_texts.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace kx73 {
@@ -38,6 +40,10 @@ class Handle {
   ~Handle() { reset(); }
   HANDLE get() const { return h_; }
   bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  void assign(HANDLE h) {
+    reset();
+    h_ = h;
+  }
   // Closes now; the error of a failed close, or 0.
   DWORD reset() {
     DWORD err = 0;
@@ -50,11 +56,19 @@ class Handle {
   HANDLE h_;
 };
 
+constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 [[noreturn]] void failWrite(DWORD err) {
   if (err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL || err == ERROR_FILE_TOO_LARGE) {
     fail(fatalText::diskFull);
   }
   fail(fatalText::cannotWrite);
+}
+
+// A path the system refuses as too long is reported, not taken for a
+// missing file: the editor would otherwise end as if there were none.
+void failIfTooLong(DWORD err) {
+  if (err == ERROR_FILENAME_EXCED_RANGE) fail(fatalText::pathTooLong);
 }
 
 std::wstring toWide(std::string_view utf8) {
@@ -73,7 +87,7 @@ std::string toUtf8(std::wstring_view wide) {
   return out;
 }
 
-// The DOS path as UTF-8. A CP932 byte pair that is no character becomes
+// The DOS path as UTF-8. A CP932 byte or pair that is no character becomes
 // U+FFFD, which names no file.
 std::string utf8FromDos(std::string_view dosPath, TerminalEncoding encoding) {
   if (encoding == TerminalEncoding::Utf8) return std::string(dosPath);
@@ -104,7 +118,7 @@ std::wstring fullPathOf(const std::wstring& path) {
 
 bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// The directory part ("" or ending in a separator) and the last component.
+// The directory part ("" or ending in a separator or "X:") and the last component.
 std::pair<std::wstring, std::wstring> splitPath(const std::wstring& path) {
   std::size_t i = path.size();
   while (i > 0 && !isSeparator(path[i - 1]) && !(i == 2 && path[1] == L':')) --i;
@@ -122,28 +136,46 @@ bool sameNameIgnoringCase(std::wstring_view a, std::wstring_view b) {
 }
 
 struct FileInfo {
-  DWORD attributes = 0;  // of the file a link leads to
+  DWORD attributes = 0;
   DWORD links = 1;
   DWORD volume = 0;
   std::uint64_t index = 0;
+  std::uint64_t size = 0;
+  FILETIME modified{};
   bool isDisk = false;
   bool sameFile(const FileInfo& o) const { return volume == o.volume && index == o.index; }
+  bool isDirectory() const { return attributes & FILE_ATTRIBUTE_DIRECTORY; }
 };
 
-// What the path names, a link followed; nullopt when nothing.
-std::optional<FileInfo> infoOf(const std::wstring& path) {
-  Handle h(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!h.valid()) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
+FileInfo infoOfHandle(HANDLE h) {
   FileInfo out;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return out;
   out.attributes = info.dwFileAttributes;
   out.links = info.nNumberOfLinks;
   out.volume = info.dwVolumeSerialNumber;
   out.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  out.isDisk = GetFileType(h.get()) == FILE_TYPE_DISK;
+  out.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  out.modified = info.ftLastWriteTime;
+  out.isDisk = GetFileType(h) == FILE_TYPE_DISK;
   return out;
+}
+
+// What the path names (a link followed, or the link itself); nullopt when
+// nothing, or what cannot be looked at.
+std::optional<FileInfo> infoOf(const std::wstring& path, bool followLink = true) {
+  Handle h(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
+  if (!h.valid()) {
+    failIfTooLong(GetLastError());
+    return std::nullopt;
+  }
+  return infoOfHandle(h.get());
+}
+
+bool isLink(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 // An ordinary file: no directory or device; hidden and system files do not
@@ -157,13 +189,16 @@ bool isOrdinaryFile(const std::wstring& path) {
   return info && isOrdinaryFile(*info);
 }
 
-// The names in a directory ("" for the current one).
+// The names in a directory ("" for the current one) that match a pattern.
 std::vector<std::wstring> namesIn(const std::wstring& directory, std::wstring_view pattern = L"*") {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW data{};
   std::wstring query = directory + std::wstring(pattern);
   HANDLE find = FindFirstFileExW(query.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) return names;
+  if (find == INVALID_HANDLE_VALUE) {
+    failIfTooLong(GetLastError());
+    return names;
+  }
   do names.emplace_back(data.cFileName);
   while (FindNextFileW(find, &data));
   FindClose(find);
@@ -172,6 +207,7 @@ std::vector<std::wstring> namesIn(const std::wstring& directory, std::wstring_vi
 
 // The file the path names, its last component matched case-insensitively:
 // the exact spelling first, else the first of the others in sorted order.
+// The name comes from the directory, so a file is named as it is spelt.
 std::optional<std::wstring> findWide(const std::wstring& path) {
   auto [directory, name] = splitPath(path);
   if (name.empty()) return std::nullopt;
@@ -187,19 +223,17 @@ std::optional<std::wstring> findWide(const std::wstring& path) {
   return std::nullopt;
 }
 
-std::wstring widePath(std::string_view dosPath, TerminalEncoding encoding) {
-  return toWide(utf8FromDos(dosPath, encoding));
-}
-
-// Appends everything left to read; the error of a failed read, or 0.
-DWORD readRest(HANDLE h, std::string& out) {
+// Appends what is left to read, at most `limit` bytes in all; the error of
+// a failed read, or 0.
+DWORD readRest(HANDLE h, std::string& out, std::uint64_t limit) {
   for (;;) {
     const std::size_t used = out.size();
-    const std::size_t chunk = out.capacity() > used ? out.capacity() - used : 64 * 1024;
+    if (used >= limit) return 0;
+    std::size_t chunk = out.capacity() > used ? out.capacity() - used : 64 * 1024;
+    chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, limit - used));
     out.resize(used + chunk);
     DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(chunk, 1u << 30));
-    if (!ReadFile(h, out.data() + used, want, &got, nullptr)) {
+    if (!ReadFile(h, out.data() + used, static_cast<DWORD>(std::min<std::size_t>(chunk, 1u << 30)), &got, nullptr)) {
       DWORD err = GetLastError();
       out.resize(used);
       return err;
@@ -248,7 +282,15 @@ void removeStaleTempFiles(const std::wstring& directory) {
 // A temporary file beside the target, removed again unless it was moved.
 class TempFile {
  public:
-  explicit TempFile(const std::wstring& directory) {
+  TempFile() = default;
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    handle_.reset();
+    if (!path_.empty()) DeleteFileW(path_.c_str());
+  }
+  // Makes it in `directory`; 0, or the error that stopped it.
+  DWORD create(const std::wstring& directory) {
     std::random_device seed;
     std::mt19937_64 random(seed() ^ (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32));
     const std::wstring prefix(tempFilePrefix.begin(), tempFilePrefix.end());
@@ -257,46 +299,48 @@ class TempFile {
                           std::to_wstring(random() % 1000000000) + L".tmp";
       HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
-        handle_ = std::make_unique<Handle>(h);
+        handle_.assign(h);
         path_ = path;
-        return;
+        return 0;
       }
-      if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) failWrite(GetLastError());
+      DWORD err = GetLastError();
+      if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return err;
     }
-    failWrite(ERROR_FILE_EXISTS);
+    return ERROR_FILE_EXISTS;
   }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    handle_->reset();
-    if (!path_.empty()) DeleteFileW(path_.c_str());
-  }
-  HANDLE get() const { return handle_->get(); }
+  HANDLE get() const { return handle_.get(); }
   const std::wstring& path() const { return path_; }
-  DWORD close() { return handle_->reset(); }
+  DWORD close() { return handle_.reset(); }
   void moved() { path_.clear(); }
 
  private:
-  std::unique_ptr<Handle> handle_;
+  Handle handle_;
   std::wstring path_;
 };
 
-// The old file's attributes and creation time, for the new one.
-struct Keep {
-  DWORD attributes = 0;
-  FILETIME created{};
-  bool haveCreated = false;
+// What replaceByMove leaves to the in-place rewrite.
+enum class MoveResult {
+  done,
+  rewriteInPlace,      // the target is held open by another program
+  rewriteWithoutTemp,  // the directory takes no new file
 };
 
-Keep keepOf(const std::wstring& target) {
-  Keep keep;
+// The old file's attributes and creation time, for the new one.
+struct Shape {
+  bool replacing = false;  // an existing file is replaced
+  DWORD attributes = 0;
+  FILETIME created{};
+};
+
+Shape shapeOf(const std::wstring& target) {
+  Shape shape;
+  shape.replacing = true;
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &data)) {
-    keep.attributes = data.dwFileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-    keep.created = data.ftCreationTime;
-    keep.haveCreated = true;
+    shape.attributes = data.dwFileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    shape.created = data.ftCreationTime;
   }
-  return keep;
+  return shape;
 }
 
 bool isSharingFailure(DWORD err) {
@@ -305,25 +349,28 @@ bool isSharingFailure(DWORD err) {
 }
 
 // Writes bytes to a temporary file beside target and moves it over target.
-// Returns 0 when done, or the error of a move that a rewrite in place may
-// still serve (the target held open by another program); throws for every
-// other failure. Nothing is left behind but the target.
-DWORD replaceByMove(const std::wstring& target, std::string_view bytes, std::optional<Keep> keep) {
+// Throws for every failure an in-place rewrite cannot serve; nothing is
+// left behind but the target.
+MoveResult replaceByMove(const std::wstring& target, std::string_view bytes, const Shape& shape) {
   auto [directory, name] = splitPath(target);
   removeStaleTempFiles(directory);
-  TempFile temp(directory);
+  TempFile temp;
+  if (DWORD err = temp.create(directory)) {
+    if (shape.replacing && err == ERROR_ACCESS_DENIED) return MoveResult::rewriteWithoutTemp;
+    failWrite(err);
+  }
   if (DWORD err = writeAt(temp.get(), bytes, 0)) failWrite(err);
-  if (keep && keep->haveCreated) SetFileTime(temp.get(), &keep->created, nullptr, nullptr);
+  if (shape.replacing) SetFileTime(temp.get(), &shape.created, nullptr, nullptr);
   if (!FlushFileBuffers(temp.get())) failWrite(GetLastError());
   if (DWORD err = temp.close()) failWrite(err);
-  if (keep && keep->attributes) SetFileAttributesW(temp.path().c_str(), keep->attributes);
+  if (shape.attributes) SetFileAttributesW(temp.path().c_str(), shape.attributes);
   if (!MoveFileExW(temp.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DWORD err = GetLastError();
-    if (isSharingFailure(err)) return err;
+    if (shape.replacing && isSharingFailure(err)) return MoveResult::rewriteInPlace;
     failWrite(err);
   }
   temp.moved();
-  return 0;
+  return MoveResult::done;
 }
 
 std::wstring wideBackupName(const std::wstring& target) {
@@ -335,20 +382,44 @@ std::wstring wideBackupName(const std::wstring& target) {
   return directory + stem + (lower ? L".bak" : L".BAK");
 }
 
-// Rewrites target in place after copying its old bytes to the backup beside
-// it. The new bytes past the old end go first, so that a full disk stops the
-// save before any old byte has changed; a later failure writes the old bytes
-// back.
-void rewriteInPlace(const std::wstring& target, std::string_view bytes) {
-  Handle h(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+// The backup beside the target: its .BAK name, unless that name is the
+// file itself (KX73SP.BAK saved as KX73SP.BAK, or a link to it).
+std::wstring backupBeside(const std::wstring& target, const FileInfo& file) {
+  std::wstring backup = wideBackupName(target);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    auto info = infoOf(backup);
+    const bool isTheFile = sameNameIgnoringCase(backup, target) || (info && info->sameFile(file));
+    if (!isTheFile) return backup;
+    backup += backup.back() == L'k' ? L".bak" : L".BAK";
+  }
+  fail(fatalText::cannotWrite);
+}
+
+// Rewrites target in place after copying its old bytes to a backup: beside
+// it, or (when its directory takes no new file) in the first rescue
+// directory, removed again after success. The new bytes past the old end go
+// first, so that a full disk stops the save before any old byte has
+// changed; a later failure writes the old bytes back.
+void rewriteInPlace(const std::wstring& target, const FileInfo& expected, std::string_view bytes,
+                    bool backupElsewhere, const std::vector<std::string>& rescueDirectories) {
+  Handle h(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) failWrite(GetLastError());
+  // The file that was checked, and no other that took its name since.
+  if (!infoOfHandle(h.get()).sameFile(expected)) fail(fatalText::cannotWrite);
   std::string old;
-  if (readRest(h.get(), old) != 0) fail(fatalText::cannotWrite);
+  if (readRest(h.get(), old, largestReadableFile + 1) != 0 || old.size() > largestReadableFile) {
+    fail(fatalText::cannotWrite);
+  }
 
-  const std::wstring backup = wideBackupName(target);
-  if (replaceByMove(backup, old, std::nullopt) != 0) fail(fatalText::cannotWrite);
+  std::wstring backup;
+  if (backupElsewhere) {
+    auto copy = writeRescueCopy(old, rescueDirectories, "KX73SP-backup", ".BAK");
+    if (!copy) fail(fatalText::cannotWrite);
+    backup = toWide(*copy);
+  } else if (replaceByMove(backupBeside(target, expected), old, Shape{}) != MoveResult::done) {
+    fail(fatalText::cannotWrite);
+  }
 
   auto restore = [&](DWORD err) {
     writeAt(h.get(), old, 0);
@@ -370,15 +441,14 @@ void rewriteInPlace(const std::wstring& target, std::string_view bytes) {
   }
   if (!FlushFileBuffers(h.get())) restore(GetLastError());
   if (DWORD err = h.reset()) failWrite(err);
+  if (!backup.empty()) DeleteFileW(backup.c_str());
 }
 
-// The file a link at `path` leads to, as a full path; the path itself when
-// it is no link or cannot be resolved.
+// The full path of the file a link leads to; the path itself when that
+// cannot be told.
 std::wstring linkTarget(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
-  Handle h(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle h(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                       nullptr));
   if (!h.valid()) return path;
   DWORD n = GetFinalPathNameByHandleW(h.get(), nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if (n == 0) return path;
@@ -389,70 +459,228 @@ std::wstring linkTarget(const std::wstring& path) {
   return out;
 }
 
+struct Destination {
+  std::wstring target;  // the name written: the path, or the file its link leads to
+  bool exists = false;  // target is an existing name that the save must keep the look of
+  FileInfo file;        // what target is, when it exists
+};
+
+Destination destinationOf(const std::string& path, const SaveOptions& options) {
+  Destination d;
+  const std::wstring given = toWide(path);
+  d.target = findWide(given).value_or(fullPathOf(given));
+  std::optional<FileInfo> keep;
+  if (!options.keepIntact.empty()) {
+    if (auto kept = findWide(toWide(options.keepIntact))) keep = infoOf(*kept);
+  }
+  auto isKept = [&](const FileInfo& info) { return keep && info.sameFile(*keep); };
+
+  auto entry = infoOf(d.target, false);
+  if (!entry) return d;
+  d.file = *entry;
+  if (isLink(d.target)) {
+    // A link is followed to the file it names when asked to, unless that
+    // file is the one to keep intact; otherwise, and when it dangles, the
+    // link itself is replaced.
+    auto pointed = infoOf(d.target);
+    if (!options.followLink || !pointed || isKept(*pointed)) return d;
+    d.target = linkTarget(d.target);
+    auto file = infoOf(d.target, false);
+    if (!file) return d;
+    d.file = *file;
+  }
+  // Another name of the file to keep is replaced, not written.
+  d.exists = !isKept(d.file);
+  return d;
+}
+
+// Whether a new file can be made in the directory of target.
+bool directoryTakesNewFiles(const std::wstring& target) {
+  TempFile probe;
+  return probe.create(splitPath(target).first) == 0;
+}
+
+std::int64_t fileTimeTicks(const FILETIME& t) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+}
+
+void stampFile(FileStamp& stamp, const FileInfo& info) {
+  stamp.isFile = isOrdinaryFile(info);
+  stamp.device = info.volume;
+  stamp.inode = info.index;
+  stamp.size = info.size;
+  // 100-ns ticks since 1601.
+  const std::int64_t ticks = fileTimeTicks(info.modified);
+  stamp.modifiedSeconds = ticks / 10000000;
+  stamp.modifiedNanoseconds = (ticks % 10000000) * 100;
+}
+
+// "YYYYMMDD-HHMMSS" in local time.
+std::string timeStamp() {
+  SYSTEMTIME t{};
+  GetLocalTime(&t);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u%02u%02u-%02u%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                t.wSecond);
+  return text;
+}
+
+// Writes the whole file at path, created exclusively; 0, or the error.
+DWORD writeNewFile(const std::wstring& path, std::string_view bytes) {
+  Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return GetLastError();
+  DWORD err = writeAt(h.get(), bytes, 0);
+  if (err == 0 && !FlushFileBuffers(h.get())) err = GetLastError();
+  if (err == 0) err = h.reset();
+  if (err != 0) {
+    h.reset();
+    DeleteFileW(path.c_str());
+  }
+  return err;
+}
+
+std::string environmentUtf8(const wchar_t* name) {
+  DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  DWORD length = GetEnvironmentVariableW(name, value.data(), size);
+  if (length == 0 || length >= size) return {};
+  value.resize(length);
+  return toUtf8(value);
+}
+
 }  // namespace
 
 std::string hostPath(std::string_view dosPath, TerminalEncoding encoding) {
-  return toUtf8(fullPathOf(widePath(dosPath, encoding)));
+  return toUtf8(fullPathOf(toWide(utf8FromDos(dosPath, encoding))));
 }
 
-std::optional<std::string> findFile(std::string_view dosPath, TerminalEncoding encoding) {
-  auto found = findWide(widePath(dosPath, encoding));
+std::string hostPathIn(std::string_view dosDirectory, std::string_view name, TerminalEncoding encoding) {
+  if (dosDirectory.empty()) return toUtf8(fullPathOf(toWide(name)));
+  // The separator goes on after the conversion, so that a last byte that
+  // looks like a lead byte cannot take it as its trail byte.
+  if (dosDirectory.back() == '\\') dosDirectory.remove_suffix(1);
+  std::wstring directory = toWide(utf8FromDos(dosDirectory, encoding));
+  if (directory.empty() || !isSeparator(directory.back())) directory += L'\\';
+  return toUtf8(fullPathOf(directory + toWide(name)));
+}
+
+std::optional<std::string> findFile(const std::string& path) {
+  auto found = findWide(toWide(path));
   if (!found) return std::nullopt;
   return toUtf8(*found);
 }
 
-bool fileExists(std::string_view dosPath, TerminalEncoding encoding) {
-  return findWide(widePath(dosPath, encoding)).has_value();
+bool fileExists(const std::string& path) { return findWide(toWide(path)).has_value(); }
+
+FileStamp stampOf(const std::string& path) {
+  FileStamp stamp;
+  const std::wstring wide = toWide(path);
+  auto entry = infoOf(wide, false);
+  if (!entry) return stamp;
+  stamp.present = true;
+  stamp.entryDevice = entry->volume;
+  stamp.entryInode = entry->index;
+  if (isLink(wide)) {
+    stamp.isLink = true;
+    stamp.linkText = toUtf8(linkTarget(wide));
+    if (auto pointed = infoOf(wide)) stampFile(stamp, *pointed);
+  } else {
+    stampFile(stamp, *entry);
+  }
+  return stamp;
 }
 
-std::string readWholeFile(std::string_view dosPath, TerminalEncoding encoding) {
-  auto path = findWide(widePath(dosPath, encoding));
-  if (!path) fail(fatalText::cannotRead);
-  Handle h(CreateFileW(path->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+std::string readWholeFile(const std::string& path, FileStamp* stamp) {
+  auto found = findWide(toWide(path));
+  if (!found) fail(fatalText::cannotRead);
+  FileStamp entry = stamp ? stampOf(toUtf8(*found)) : FileStamp{};
+  Handle h(CreateFileW(found->c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                       nullptr));
   if (!h.valid()) fail(fatalText::cannotRead);
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(h.get(), &size)) fail(fatalText::cannotRead);
+  const FileInfo info = infoOfHandle(h.get());
+  if (!info.isDisk || info.isDirectory()) fail(fatalText::cannotRead);
+  if (info.size > largestReadableFile) fail(fatalText::fileTooLarge);
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(size.QuadPart) + 1);
-  if (readRest(h.get(), bytes) != 0) fail(fatalText::cannotRead);
+  bytes.reserve(static_cast<std::size_t>(info.size) + 1);
+  // One byte past the limit tells a file that grew while it was read.
+  if (readRest(h.get(), bytes, largestReadableFile + 1) != 0) fail(fatalText::cannotRead);
+  if (bytes.size() > largestReadableFile) fail(fatalText::fileTooLarge);
+  if (stamp) {
+    // The file read is the one the stamp describes, whatever the name
+    // pointed at a moment before.
+    *stamp = std::move(entry);
+    stamp->present = true;
+    stampFile(*stamp, info);
+  }
   return bytes;
 }
 
 std::string backupName(std::string_view hostFile) { return toUtf8(wideBackupName(toWide(hostFile))); }
 
-void saveFileAtomically(std::string_view dosPath, std::string_view bytes, std::string_view keepIntactDosPath,
-                        TerminalEncoding encoding) {
-  const std::wstring given = widePath(dosPath, encoding);
-  std::wstring target = findWide(given).value_or(fullPathOf(given));
-
-  std::optional<FileInfo> keep;
-  if (!keepIntactDosPath.empty()) {
-    if (auto path = findWide(widePath(keepIntactDosPath, encoding))) keep = infoOf(*path);
-  }
-  auto isKept = [&](const FileInfo& info) { return keep && info.sameFile(*keep); };
-
-  std::optional<FileInfo> old = infoOf(target);
-  // A link is followed to the file it names, unless that file is the one to
-  // keep intact: then the link itself is replaced.
-  if (old && !isKept(*old)) target = linkTarget(target);
-
-  if (old && (old->attributes & FILE_ATTRIBUTE_DIRECTORY || !old->isDisk)) fail(fatalText::cannotWrite);
-  const bool kept = old && isKept(*old);
-  // A file the user made read-only stays as it is (a move would replace it).
-  if (old && !kept && (old->attributes & FILE_ATTRIBUTE_READONLY)) fail(fatalText::cannotWrite);
-
-  // Other names of the same file would keep the old bytes after a move.
-  if (old && !kept && old->links > 1) {
-    rewriteInPlace(target, bytes);
+void saveFileAtomically(const std::string& path, std::string_view bytes, const SaveOptions& options) {
+  const Destination d = destinationOf(path, options);
+  if (!d.exists) {
+    if (replaceByMove(d.target, bytes, Shape{}) != MoveResult::done) fail(fatalText::cannotWrite);
     return;
   }
-  std::optional<Keep> attributes;
-  if (old && !kept) attributes = keepOf(target);
-  DWORD err = replaceByMove(target, bytes, attributes);
-  if (err == 0) return;
-  if (kept || !old) failWrite(err);
-  rewriteInPlace(target, bytes);
+  if (d.file.isDirectory() || !d.file.isDisk) fail(fatalText::cannotWrite);
+  // A file the user made read-only stays as it is (a move would replace it).
+  if (d.file.attributes & FILE_ATTRIBUTE_READONLY) fail(fatalText::cannotWrite);
+
+  // Other names of the same file would keep the old bytes after a move.
+  MoveResult result =
+      d.file.links > 1 ? MoveResult::rewriteInPlace : replaceByMove(d.target, bytes, shapeOf(d.target));
+  if (result == MoveResult::done) return;
+  rewriteInPlace(d.target, d.file, bytes, result == MoveResult::rewriteWithoutTemp, options.rescueDirectories);
+}
+
+bool canSave(const std::string& path, const SaveOptions& options) {
+  const Destination d = destinationOf(path, options);
+  if (!d.exists) {
+    // A name that is no file (a dangling link, another name of the file to
+    // keep) is replaced like a missing one.
+    auto entry = infoOf(d.target, false);
+    const bool replaceable = !entry || isLink(d.target) || !entry->isDirectory();
+    return replaceable && directoryTakesNewFiles(d.target);
+  }
+  return !d.file.isDirectory() && d.file.isDisk && !(d.file.attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+std::vector<std::string> rescueDirectories(const char* tmpdir, const char* home) {
+  // TMPDIR and HOME when set (as on POSIX), then the system's temporary
+  // directory and the user's profile.
+  std::vector<std::string> candidates;
+  if (tmpdir != nullptr) candidates.emplace_back(tmpdir);
+  wchar_t temp[MAX_PATH + 2];
+  DWORD n = GetTempPathW(MAX_PATH + 2, temp);
+  if (n > 0 && n <= MAX_PATH + 1) candidates.push_back(toUtf8(std::wstring_view(temp, n)));
+  if (home != nullptr) candidates.emplace_back(home);
+  candidates.push_back(environmentUtf8(L"USERPROFILE"));
+  std::vector<std::string> directories;
+  for (std::string path : candidates) {
+    if (path.empty()) continue;
+    while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    if (std::find(directories.begin(), directories.end(), path) == directories.end()) directories.push_back(path);
+  }
+  return directories;
+}
+
+std::optional<std::string> writeRescueCopy(std::string_view bytes, const std::vector<std::string>& directories,
+                                           std::string_view stem, std::string_view extension) {
+  const std::string when = timeStamp();
+  for (const auto& directory : directories) {
+    std::wstring base = toWide(directory);
+    if (base.empty() || !isSeparator(base.back())) base += L'\\';
+    base += toWide(std::string(stem) + "-" + when);
+    for (int n = 1; n < 100; ++n) {
+      const std::wstring path = base + (n > 1 ? L"-" + std::to_wstring(n) : std::wstring()) + toWide(extension);
+      DWORD err = writeNewFile(path, bytes);
+      if (err == 0) return toUtf8(fullPathOf(path));
+      if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) break;  // the next directory
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace kx73
