@@ -12,7 +12,7 @@
 #include "input/line_editor.h"
 #include "input/page_controller.h"
 #include "platform/keys.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "settings/settings_file.h"
 
 namespace kx73 {

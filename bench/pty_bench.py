@@ -19,7 +19,8 @@ Down; its time runs from the paste's write to the last byte of the answer
 syscr counters of /proc/PID/io over it, CPU the schedstat run time; all
 system calls are counted by strace -c attached just before it, in a session
 of its own (the attach itself adds a poll and a restart_syscall). Key ->
-frame is the time from a Down or Up to the last byte of its answer.
+frame is the time from a Down or Up (page 1, before the paste) to the last
+byte of its answer.
 
 Start-up and the paste run in interleaved rounds (each round runs every
 program once); a ratio is the median of the rounds' own ratios, so that a
@@ -387,14 +388,20 @@ def time_first_frames(programs, sample, quiet, runs):
 
 
 def paste_and_keys(program, sample, quiet, presses):
-    """One session: the first frame, the keys to the field, then the 4 KB
-    bracketed paste and at once the key after it: the time until that key is
-    answered (its last byte), and the bytes, reads, writes and CPU time of it
-    all; then `presses` single keys, each waited for (key -> frame)."""
+    """One session: after the first frame, `presses` single keys, each
+    waited for (key -> frame); then the keys to the field, the 4 KB
+    bracketed paste and at once the key after it: the time until that key
+    is answered (its last byte), and the bytes, reads, writes and CPU time of
+    it all."""
     s, d = spawn(program, sample)
     r = {}
     try:
         first_frame(s, quiet)
+        latencies = []
+        for i in range(presses):
+            _, ms = s.answer(program.latency_keys[i % len(program.latency_keys)], quiet)
+            latencies.append(ms)
+        r["key_ms"] = median(latencies)
         for key in program.to_field:
             s.press(key, quiet)
         io_before, cpu_before = s.io_counters(), s.cpu_ms()
@@ -410,11 +417,6 @@ def paste_and_keys(program, sample, quiet, presses):
             r["paste_reads"] = io_after["syscr"] - io_before["syscr"]
         if cpu_before is not None and cpu_after is not None:
             r["paste_cpu_ms"] = cpu_after - cpu_before
-        latencies = []
-        for i in range(presses):
-            _, ms = s.answer(program.latency_keys[i % len(program.latency_keys)], quiet)
-            latencies.append(ms)
-        r["key_ms"] = median(latencies)
     finally:
         s.finish(program.quit_keys)
         shutil.rmtree(d, ignore_errors=True)
@@ -596,7 +598,7 @@ def main():
         ("bytes: PgDn to page 2 (whole page)", "page2", bytes_budget("page2", WHOLE_PAGE_BYTES)),
         ("bytes: a character typed into a field", "typed", ("", "")),
         ("bytes: PgDn 11 → 12 (whole pilot page)", "page12", bytes_budget("page12", WHOLE_PAGE_BYTES)),
-        ("key → frame: Down/Up answered (ms, median)", "key_ms", ("", "")),
+        ("key → frame: page-1 Down/Up answered (ms, median)", "key_ms", ("", "")),
         ("4 KB paste + Down, until Down is answered (ms, median)", "paste_ms", ("", "")),
         ("4 KB paste + Down: bytes to the terminal", "paste_bytes", ("", "")),
         ("4 KB paste + Down: writes (syscw)", "paste_writes",

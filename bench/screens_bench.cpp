@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "screens/main_values.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "screens/help_line.h"
 #include "screens/page_renderer.h"
 #include "catalogue/text_tables.h"

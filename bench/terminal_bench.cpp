@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/console.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/tty_terminal.h"

@@ -27,8 +27,9 @@
 #include "fuzz_checks.h"
 #include "platform/fatal.h"
 #include "platform/keys.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "settings/settings_file.h"
+#include "support/temp_dir.h"
 
 using namespace kx73;
 namespace fs = std::filesystem;
@@ -40,14 +41,13 @@ constexpr std::size_t kMaxKeys = 3000;
 fs::path gHome;
 std::string gSample;
 
+// A file's bytes; empty when it cannot be read (the sample may be missing).
 std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  try {
+    return test::readFileBytes(p.string());
+  } catch (const std::runtime_error&) {
+    return {};
+  }
 }
 
 // Every frame the editor presents is checked as it comes.
@@ -98,8 +98,15 @@ KeyText keyFor(unsigned char b, Next next) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/kx73-fuzz-XXXXXX";
-  const char* dir = mkdtemp(tmpl);
+  // Every input ends in a real save, which syncs the file and its directory:
+  // on a memory file system (/dev/shm) that costs nothing, on a disk it is
+  // most of the run. KX73_FUZZ_HOME names another place for the directory.
+  std::string base = "/dev/shm";
+  if (const char* chosen = std::getenv("KX73_FUZZ_HOME")) base = chosen;
+  std::error_code ec;
+  if (!fs::is_directory(base, ec)) base = "/tmp";
+  std::string tmpl = base + "/kx73-fuzz-XXXXXX";
+  const char* dir = mkdtemp(tmpl.data());
   if (dir == nullptr) std::abort();
   gHome = dir;
   gSample = readFile(fs::path(KX73_SOURCE_DIR) / "examples" / "KX73.DTF");
@@ -136,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       gHome / (fromDefault ? (lowerCase ? "kx73.dtf" : "KX73.DTF") : (lowerCase ? "kx73sp.dtf" : "KX73SP.DTF"));
   // An existing user file is rewritten under its own name.
   const fs::path savePath = fromDefault ? gHome / "KX73SP.DTF" : readPath;
-  writeFile(readPath, settings);
+  test::writeFileBytes(readPath.string(), settings);
 
   bool loads = true;
   try {

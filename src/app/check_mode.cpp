@@ -371,6 +371,25 @@ CheckResult checkSettingsBytes(std::string_view bytes, const Messages& messages)
     ++result.changedLines;
     addLineFinding(result.findings, l + 1, Message::LinesDropped);
   }
+
+  // Values a save keeps but the page's steps and entries never give: the
+  // first change brings them back into the range.
+  for (int k = 1; k <= mainItemsInFile; ++k) {
+    const MainItemRow* row = mainItemRow(k);
+    if (row == nullptr || row->quoted || row->change == ChangeRule::None || row->change == ChangeRule::Emblem) continue;
+    const int value = toInt16(parseNumber(store.MainItems[static_cast<std::size_t>(k)]));
+    if (value >= row->low && value <= row->high) continue;
+    const int i = Layout::firstMain + k - 1;
+    const int line = inLine[static_cast<std::size_t>(i)];
+    int item = 1;
+    while (i - item >= 0 && inLine[static_cast<std::size_t>(i - item)] == line) ++item;
+    result.findings.push_back({line + 1, line + 1, item, Message::OutOfRange,
+                               {std::to_string(value), std::to_string(row->low), std::to_string(row->high),
+                                std::to_string(k)},
+                               false});
+  }
+  std::stable_sort(result.findings.begin(), result.findings.end(),
+                   [](const CheckFinding& a, const CheckFinding& b) { return a.firstLine < b.firstLine; });
   return result;
 }
 

@@ -140,7 +140,9 @@ SettingsPlace findSettingsPlace(const std::optional<std::string>& argument, cons
   } else if (home != nullptr && *home != '\0') {
     place.subject = home;
     place.homeDirectory = homeDirectoryFrom(home);
-    const PathKind kind = pathKind(hostPath(place.homeDirectory, encoding));
+    // Mapped without its final backslash, which a Shift-JIS lead byte
+    // before it would otherwise swallow.
+    const PathKind kind = pathKind(hostPathIn(place.homeDirectory, "", encoding));
     if (kind == PathKind::Missing) {
       place.problem = PlaceProblem::HomeMissing;
       return place;
@@ -150,7 +152,7 @@ SettingsPlace findSettingsPlace(const std::optional<std::string>& argument, cons
       return place;
     }
   }
-  place.searchedDirectory = absoluteDirectory(hostPath(place.homeDirectory, encoding));
+  place.searchedDirectory = absoluteDirectory(hostPathIn(place.homeDirectory, "", encoding));
   const auto found = findSettingsFile(place.homeDirectory, encoding);
   if (!found) {
     place.problem = PlaceProblem::NoSettingsFile;

@@ -180,6 +180,10 @@ std::string Messages::fromCp932(std::string_view text) const {
   return encoding_ == TerminalEncoding::ShiftJis ? std::string(text) : cp932ToUtf8(text);
 }
 
+std::string hostTextToCp932(std::string_view text, TerminalEncoding encoding) {
+  return encoding == TerminalEncoding::ShiftJis ? std::string(text) : utf8ToCp932(text);
+}
+
 std::string_view helpText() {
   return "usage: kx73cfg\n"
          "       kx73cfg DIRECTORY | SETTINGS-FILE\n"

@@ -97,6 +97,10 @@ class Messages {
   TerminalEncoding encoding_;
 };
 
+// A host text (a file name) as CP932, for the editor's screen: UTF-8
+// converted ("?" for what CP932 cannot hold), Shift-JIS as it is.
+std::string hostTextToCp932(std::string_view text, TerminalEncoding encoding);
+
 // The --help text (English, like the manual page), with its line ends.
 std::string_view helpText();
 

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/messages.h"
 #include "app/save_flow.h"
 #include "catalogue/table_pages.h"
 #include "input/page_controller.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
+#include "screens/key_summary.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
 
@@ -45,7 +47,8 @@ std::string fullPath(const std::string& hostPath) {
   return full + std::string(rest);
 }
 
-EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSetup& setup) {
+EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSetup& setup,
+                          KeySummaryTerminal& keySummary) {
   console.setScreenSize(80, 24);
   console.clearScreen();
   console.setColour(7, 0);
@@ -54,16 +57,20 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
   plan.encoding = setup.encoding;
   if (!loadSettings(store, setup.homeDirectory, plan.origin, setup.encoding)) {
     // No settings file: end silently, but never leave the terminal taken.
-    console.setScreenSize(80, 25);
+    console.giveTerminalBack();
     return {};
   }
   store.currentPage = firstPage;
   noticeWhenUnsavable(console, plan);
+  // From here to the end of the page loop F1 shows the page's keys.
+  if (auto file = findSettingsFile(setup.homeDirectory, setup.encoding))
+    keySummary.setSettingsFile(hostTextToCp932(fullPath(*file), setup.encoding));
   do {
     runPage(console, store, store.currentPage);
     if (store.currentPage == 0) store.currentPage = firstPage;
     if (store.currentPage > lastPage) store.currentPage = lastPage;
   } while (store.currentPage >= 0);
+  keySummary.setSettingsFile({});
 
   console.clearScreen();
   console.setColour(7);
@@ -83,10 +90,11 @@ EditorOutcome interrupted(const Interrupted& interruption) {
 }  // namespace
 
 EditorOutcome runEditor(Terminal& terminal, const EditorSetup& setup) {
-  Console console(terminal);
   SettingsStore store;
+  KeySummaryTerminal keySummary(terminal, [&store] { return static_cast<int>(store.currentPage); });
+  Console console(keySummary);
   try {
-    return runSequence(console, store, setup);
+    return runSequence(console, store, setup, keySummary);
   } catch (const FatalError& error) {
     try {
       EditorOutcome outcome;
@@ -102,7 +110,7 @@ EditorOutcome runEditor(Terminal& terminal, const EditorSetup& setup) {
     // Anything unforeseen still gives the terminal back before it goes on.
     if (console.active()) {
       try {
-        console.setScreenSize(80, 25);
+        console.giveTerminalBack();
       } catch (...) {
       }
     }

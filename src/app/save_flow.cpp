@@ -90,9 +90,14 @@ std::string saveEdits(Console& console, SettingsStore& store, const SavePlan& pl
   }
   // A link is followed only when it is the link that was there at load; one
   // planted since is replaced by the file, never written through.
-  const bool followLink = !now.isLink || now.sameLink(loaded);
+  SaveOptions options = saveOptionsFor(plan, !now.isLink || now.sameLink(loaded));
+  // Only the file that was loaded is rewritten in place; another one that
+  // took its name (a hard link planted, say) keeps its bytes and loses the name.
+  options.rewriteInPlace = now.present && loaded.present && now.entryDevice == loaded.entryDevice &&
+                           now.entryInode == loaded.entryInode && now.device == loaded.device &&
+                           now.inode == loaded.inode;
   try {
-    saveFileAtomically(userFile, bytes, saveOptionsFor(plan, followLink));
+    saveFileAtomically(userFile, bytes, options);
   } catch (FatalError& error) {
     keepInRescueCopy(std::move(error), bytes, plan);
   }

@@ -78,6 +78,10 @@ LineEdit editLine(Console& console, std::string_view text, int row, int column, 
       c = std::max(0, c - 1);
     } else if (key == keys::right) {
       c = std::min(charCount(t), c + 1);
+    } else if (key == keys::home) {
+      c = 0;
+    } else if (key == keys::end) {
+      c = charCount(t);
     } else if (key == keys::del) {
       t = midChars(t, 1, c) + midChars(t, c + 2);
     } else if (key == keys::backspace) {

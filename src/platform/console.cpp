@@ -12,10 +12,15 @@ void Console::setScreenSize(int columns, int rows) {
   if (rows == 24 && !active_) {
     terminal_.enter();
     active_ = true;
-  } else if (rows == 25 && active_) {
-    terminal_.leave();
-    active_ = false;
+  } else if (rows == 25) {
+    giveTerminalBack();
   }
+}
+
+void Console::giveTerminalBack() {
+  if (!active_) return;
+  terminal_.leave();
+  active_ = false;
 }
 
 void Console::clearScreen() { screen_.clear(); }
@@ -32,11 +37,12 @@ void Console::moveToColumn(int n) { screen_.moveToColumn(n); }
 
 KeyText Console::pollKey() { return terminal_.readKey(false).value_or(KeyText{}); }
 
-// Shows what was drawn before blocking; a backend that wakes without a key
-// (a resize, say) is asked again.
+// Shows what was drawn before blocking, unless another key is already
+// there: then its result is what gets shown. A backend that wakes without
+// a key (a resize, say) is asked again.
 KeyText Console::waitKey() {
   for (;;) {
-    present();
+    if (!terminal_.keyWaiting()) present();
     if (auto key = terminal_.readKey(true)) return *key;
   }
 }

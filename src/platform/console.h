@@ -16,6 +16,9 @@ class Console {
 
   // (80, 24) takes the terminal; (80, 25) gives it back as it was.
   void setScreenSize(int columns, int rows);
+  // Gives the terminal back as it was, if taken: the end of a run, whatever
+  // way it ends. Taken again only by setScreenSize(80, 24).
+  void giveTerminalBack();
   void clearScreen();
   void placeCursor(std::optional<int> row = std::nullopt, std::optional<int> column = std::nullopt,
                    std::optional<bool> visible = std::nullopt);
@@ -25,13 +28,14 @@ class Console {
 
   // At once: the next key text, or an empty text when no key waits.
   KeyText pollKey();
-  // Presents the screen, then blocks until a key arrives.
+  // Blocks until a key arrives; presents the screen first unless the
+  // terminal already holds a key (the last screen of a burst is drawn once).
   KeyText waitKey();
   // Sends the screen as it now is to the terminal.
   void present();
 
   const Screen& screen() const { return screen_; }
-  // True between setScreenSize(80, 24) and setScreenSize(80, 25).
+  // True between setScreenSize(80, 24) and giving the terminal back.
   bool active() const { return active_; }
 
  private:

@@ -53,7 +53,7 @@ int reportFatal(Console* console, const FatalError& error, TerminalEncoding enco
       reportOnStderr(error, encoding);
       throw;
     }
-    console->setScreenSize(80, 25);
+    console->giveTerminalBack();
   }
   reportOnStderr(error, encoding);
   return 255;

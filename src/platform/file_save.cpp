@@ -222,7 +222,9 @@ void rewriteInPlace(const std::string& target, const struct stat& expected, std:
 
   std::string backup;
   if (backupElsewhere) {
-    auto copy = writeRescueCopy(old, rescueDirectories, "KX73SP-backup", ".BAK");
+    const std::string name = splitPath(target).second;
+    const std::string stem = name.substr(0, name.rfind('.'));
+    auto copy = writeRescueCopy(old, rescueDirectories, stem + "-backup", ".BAK");
     if (!copy) fail(fatalText::cannotWrite);
     backup = *copy;
   } else {
@@ -313,8 +315,10 @@ void saveFileAtomically(const std::string& path, std::string_view bytes, const S
   shape.owner = &d.file;
   shape.attributesFrom = d.target;
   // Other names of the same file would keep the old bytes after a rename.
-  RenameResult result = d.file.st_nlink > 1 ? RenameResult::rewriteInPlace : replaceByRename(d.target, bytes, shape);
+  RenameResult result = d.file.st_nlink > 1 && options.rewriteInPlace ? RenameResult::rewriteInPlace
+                                                                       : replaceByRename(d.target, bytes, shape);
   if (result == RenameResult::done) return;
+  if (!options.rewriteInPlace) fail(fatalText::cannotWrite);
   rewriteInPlace(d.target, d.file, bytes, result == RenameResult::rewriteWithoutTemp, options.rescueDirectories);
 }
 

@@ -66,6 +66,10 @@ struct SaveOptions {
   // A link at the path is followed to the file it names; otherwise the link
   // itself is replaced by the new file.
   bool followLink = true;
+  // The file at the path is the one the editor loaded: when it has other
+  // names it is rewritten in place so that they see the new bytes. When
+  // false, only its name is replaced, and a save that cannot do that fails.
+  bool rewriteInPlace = true;
   // A file that is never written through the path (KX73.DTF): a link or
   // hard link to it is replaced, not followed. Empty for none.
   std::string keepIntact;

@@ -13,9 +13,10 @@ namespace kx73 {
 // key; lead and trail byte for a double-byte character.
 using KeyText = std::string;
 
-// Thrown out of a key wait when the user interrupts the program (SIGINT,
-// SIGTERM, SIGHUP). The terminal has already been given back; nothing may be
-// saved. `status` is the exit status the program ends with.
+// Thrown out of a key wait (or a present) when a signal ends the program
+// (SIGINT, SIGTERM, SIGHUP and the others whose default action ends a
+// process) or the terminal went away. The terminal has already been given
+// back; nothing may be saved. `status` is 128 + signal.
 struct Interrupted {
   int signal;
   int status;
@@ -32,6 +33,10 @@ class Terminal {
   // The next key text. With wait false, returns at once (nullopt when no key
   // waits); with wait true, blocks until a key arrives, never spinning.
   virtual std::optional<KeyText> readKey(bool wait) = 0;
+  // True when readKey would give a key at once, so that drawing the screen
+  // now would only show a state the next key changes. A backend that cannot
+  // tell says false: the screen is then presented before every key wait.
+  virtual bool keyWaiting() { return false; }
 };
 
 }  // namespace kx73

@@ -99,7 +99,14 @@ std::vector<DifferenceCase> differenceCases() {
                     {2, 2, 2, Message::NumberForm, {"5.0", "5"}},
                     {2, 2, 3, Message::NumberForm, {"\"3\"", "3"}},
                     {2, 2, 4, Message::NotANumber, {"abc"}},
-                    {2, 2, 5, Message::NumberForm, {"2.5", "2"}}}});
+                    {2, 2, 5, Message::NumberForm, {"2.5", "2"}},
+                    {2, 2, 1, Message::OutOfRange, {"32767", "1", "7", "1"}},
+                    {2, 2, 4, Message::OutOfRange, {"0", "1", "7", "4"}}}});
+  // Values a save keeps: only remarked, on lines that may not change at all.
+  cases.push_back({"ValueOutsideItsRange", withLine(2, "7,2,3,5,9"), {{2, 2, 5, Message::OutOfRange, {"9", "1", "7", "5"}}}});
+  cases.push_back({"ValueOutsideItsRangeWrittenOtherwise",
+                   withLine(3, "1,2.0,5,50,1,\"ABC\",\"" + cp932("ＸＹ") + "\""),
+                   {{3, 3, 2, Message::NumberForm, {"2.0", "2"}}, {3, 3, 2, Message::OutOfRange, {"2", "0", "1", "7"}}}});
   cases.push_back({"BlanksBetweenItems", withLine(2, "7 , 2,3,5,4"), {{2, 2, 0, Message::SpacingChanges, {}}}});
   cases.push_back({"NulInAQuotedText", withLine(7, std::string("\"C:\\KX73\\W") + '\0' +
                                                        "PN\\\",\"C:\\KX73\\F10\\\",\"" + cp932("マッチメーカー") + "\""),

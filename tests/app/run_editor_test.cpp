@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/keys.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/screen_text.h"
 #include "support/key_script.h"
 #include "support/settings_fixture.h"

@@ -24,7 +24,7 @@
 #include "app/run_editor.h"
 #include "platform/fatal.h"
 #include "platform/keys.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/child_process.h"
 #include "support/screen_text.h"
 #include "support/settings_fixture.h"
@@ -159,6 +159,12 @@ TEST_F(SaveFlow, AFileChangedOnDiskIsOverwrittenOnlyAfterY) {
          fs::remove(d.file("KX73SP.DTF"));
          fs::create_symlink(e.file("victim"), d.file("KX73SP.DTF"));
        }},
+      {"a hard link planted to another file", "KX73SP.DTF",
+       [&](const TempDir& d, const TempDir& e) {
+         writeFileBytes(e.file("victim"), theirs);
+         fs::remove(d.file("KX73SP.DTF"));
+         fs::create_hard_link(e.file("victim"), d.file("KX73SP.DTF"));
+       }},
       {"made while editing the defaults", "KX73.DTF",
        [&](const TempDir& d, const TempDir&) { writeFileBytes(d.file("kx73sp.dtf"), theirs); }},
       {"a link planted where the defaults' user file would go", "KX73.DTF",
@@ -194,13 +200,15 @@ TEST_F(SaveFlow, AFileChangedOnDiskIsOverwrittenOnlyAfterY) {
         // A planted link is replaced by the file, never written through.
         EXPECT_FALSE(fs::is_symlink(here.file(userName)));
         if (planted) {
-          EXPECT_EQ(readFileBytes(there.file("victim")), theirs);
+          EXPECT_TRUE(readFileBytes(there.file("victim")) == theirs) << "written through a planted link";
         }
         EXPECT_TRUE(directoryNames(rescue.path()).empty());
       } else {
         EXPECT_EQ(outcome.status, 255);
         EXPECT_EQ(readFileBytes(here.file(userName)), theirs) << "the other program's change was lost";
-        EXPECT_EQ(fs::is_symlink(here.file(userName)), planted);
+        if (planted) {
+          EXPECT_TRUE(fs::equivalent(here.file(userName), there.file("victim")));
+        }
         const std::string copy = rescueCopy();
         EXPECT_TRUE(readFileBytes(copy) == test::joinLines(edited)) << "not the edits";
         ASSERT_EQ(terminal.shown.size(), 4u);

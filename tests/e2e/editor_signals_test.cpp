@@ -7,12 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "support/settings_fixture.h"
+#include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
 namespace kx73 {
@@ -28,13 +27,6 @@ struct SignalCase {
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class EditorSignalTest : public ::testing::TestWithParam<SignalCase> {
  protected:
   void SetUp() override {
@@ -48,7 +40,7 @@ class EditorSignalTest : public ::testing::TestWithParam<SignalCase> {
   // The editor: the one child of the pane's shell.
   pid_t editorPid() {
     std::string shell = session_->format("#{pane_pid}");
-    std::string children = readFile("/proc/" + shell + "/task/" + shell + "/children");
+    std::string children = test::readFileBytes("/proc/" + shell + "/task/" + shell + "/children");
     return children.empty() ? 0 : static_cast<pid_t>(std::stoi(children));
   }
 
@@ -78,11 +70,7 @@ TEST_P(EditorSignalTest, EndsWithTheTerminalRestoredAndTheFileUntouched) {
   ASSERT_TRUE(TmuxSession::waitUntil([&] { return pane().find("speed") != std::string::npos; })) << pane();
   std::string text = pane();
   EXPECT_NE(text.find("status=" + std::to_string(128 + c.signal)), std::string::npos) << text;
-  EXPECT_NE(text.find(" icanon"), std::string::npos) << text;
-  EXPECT_NE(text.find(" echo "), std::string::npos) << text;
-  EXPECT_EQ(text.find("-icanon"), std::string::npos) << text;
-  EXPECT_EQ(text.find("環境設定画面"), std::string::npos) << "the editor's screen stayed";
-  EXPECT_EQ(session_->format("#{alternate_on}"), "0");
+  test::expectTerminalRestored(*session_, text, "環境設定画面");
   EXPECT_EQ(settings.read("KX73SP.DTF"), sample);
   EXPECT_EQ(settings.names(), std::vector<std::string>{"KX73SP.DTF"});
 }

@@ -22,82 +22,65 @@ namespace {
 using test::cp932;
 
 using test::shellQuote;
+using test::TmuxSession;
 
-std::string output(const std::string& command) { return test::runCommand(command); }
-
-// One tmux server of our own, with one 80x24 pane running the editor.
+// The editor in an 80x24 tmux pane of its own. When it ends, the pane's
+// shell writes its exit status and the terminal's modes into `scratch`.
 class EditorPane {
  public:
-  EditorPane(const std::string& settingsDirectory, const std::string& scratch)
-      : socket_("kx73-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial_)), scratch_(scratch) {
-    const std::string inner = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 KX73=" + shellQuote(settingsDirectory) + " " +
-                              shellQuote(KX73CFG_BINARY) + "; echo $? > " + shellQuote(scratch + "/status") +
-                              "; stty -a > " + shellQuote(scratch + "/stty") + "; exec sleep 600";
-    tmux("-f /dev/null new-session -d -x 80 -y 24 " + shellQuote(inner));
-  }
-  ~EditorPane() { tmux("kill-server"); }
+  EditorPane(const std::string& settingsDirectory, const test::ScratchDirectory& scratch,
+             const std::string& redirection = "")
+      : scratch_(scratch),
+        session_("sh -c " + shellQuote("KX73=" + shellQuote(settingsDirectory) + " " + shellQuote(KX73CFG_BINARY) +
+                                       redirection + "; echo $? > " + shellQuote(scratch.file("status")) +
+                                       "; stty -a > " + shellQuote(scratch.file("stty")) + "; exec sleep 600")) {}
 
-  void keys(const std::string& names) { tmux("send-keys -t 0 " + names); }
+  void keys(const std::vector<std::string>& names) { session_.sendKeys(names); }
   void repeatKey(const std::string& name, int times) {
-    std::string names;
-    for (int i = 0; i < times; ++i) names += " " + name;
-    keys(names);
+    session_.sendKeys(std::vector<std::string>(static_cast<std::size_t>(times), name));
   }
-  void literal(const std::string& utf8) { tmux("send-keys -t 0 -l " + shellQuote(utf8)); }
-  std::string screen() { return output("LC_ALL=C.UTF-8 tmux -L " + socket_ + " capture-pane -p -t 0"); }
-  bool alternateScreen() { return output("LC_ALL=C.UTF-8 tmux -L " + socket_ + " display -p -t 0 '#{alternate_on}'") == "1\n"; }
+  void literal(const std::string& utf8) { session_.sendText(utf8); }
+  std::string screen() const {
+    std::string text;
+    for (const std::string& row : session_.rows()) text += row + "\n";
+    return text;
+  }
 
   // Waits until the pane shows every text; false after a generous while.
-  bool waitFor(const std::vector<std::string>& texts) {
-    for (int i = 0; i < 300; ++i) {
-      const std::string shown = screen();
-      bool all = true;
-      for (const auto& text : texts) all = all && shown.find(text) != std::string::npos;
-      if (all) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+  bool waitFor(const std::vector<std::string>& texts) const {
+    return TmuxSession::waitUntil(
+        [&] {
+          const std::string shown = screen();
+          for (const auto& text : texts)
+            if (shown.find(text) == std::string::npos) return false;
+          return true;
+        },
+        std::chrono::seconds(15));
   }
-  // The editor's exit status, once the pane's shell has written it.
-  std::optional<int> waitForExit() {
-    for (int i = 0; i < 300; ++i) {
-      const std::string status = output("cat " + shellQuote(scratch_ + "/status") + " 2>/dev/null");
-      if (!status.empty() && status.back() == '\n' &&
-          !output("cat " + shellQuote(scratch_ + "/stty") + " 2>/dev/null").empty()) {
-        return std::atoi(status.c_str());
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return std::nullopt;
+  // The editor's exit status, once the pane's shell has written it and the modes.
+  std::optional<int> waitForExit() const {
+    auto written = [&] {
+      if (!scratch_.exists("status") || !scratch_.exists("stty")) return false;
+      const std::string status = scratch_.read("status");
+      return !status.empty() && status.back() == '\n' && !scratch_.read("stty").empty();
+    };
+    if (!TmuxSession::waitUntil(written, std::chrono::seconds(15))) return std::nullopt;
+    return std::atoi(scratch_.read("status").c_str());
   }
-  std::string stty() { return output("cat " + shellQuote(scratch_ + "/stty")); }
+  // The terminal is back in its ordinary state and the editor's screen gone.
+  void expectTerminalRestored() const {
+    test::expectTerminalRestored(session_, scratch_.read("stty"), "環境設定画面");
+  }
 
  private:
-  void tmux(const std::string& arguments) {
-    std::string command = "LC_ALL=C.UTF-8 LANG=C.UTF-8 tmux -L " + socket_ + " " + arguments + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 && arguments != "kill-server") ADD_FAILURE() << command;
-  }
-
-  static inline int serial_ = 0;
-  std::string socket_;
-  std::string scratch_;
+  const test::ScratchDirectory& scratch_;
+  TmuxSession session_;
 };
-
-// The terminal is back in its ordinary state: line editing and echo on, the
-// editor's screen gone.
-void expectTerminalRestored(EditorPane& pane) {
-  const std::string modes = pane.stty();
-  EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
-  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
-  EXPECT_EQ(modes.find("-icanon"), std::string::npos) << modes;
-  EXPECT_FALSE(pane.alternateScreen());
-  EXPECT_EQ(pane.screen().find("環境設定画面"), std::string::npos);
-}
 
 class EditorInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   }
   test::ScratchDirectory settings;
   test::ScratchDirectory scratch;
@@ -107,16 +90,16 @@ class EditorInTmux : public ::testing::Test {
 
 TEST_F(EditorInTmux, EditsEveryKindOfPageAndSavesExactBytes) {
   settings.write("KX73SP.DTF", sample);
-  EditorPane pane(settings.path(), scratch.path());
+  EditorPane pane(settings.path(), scratch);
   ASSERT_TRUE(pane.waitFor({"【環境設定画面（１）】", "アナウンサー"})) << pane.screen();
 
   // Page 1: step colours 1 and 3, type 42 into the turn limit.
-  pane.keys("Right");
+  pane.keys({"Right"});
   pane.repeatKey("Down", 2);
-  pane.keys("Left");
+  pane.keys({"Left"});
   pane.repeatKey("Down", 12);
   pane.literal("42");
-  pane.keys("Enter PageDown");
+  pane.keys({"Enter", "PageDown"});
   ASSERT_TRUE(pane.waitFor({"【環境設定画面（２）】"})) << pane.screen();
 
   // Page 2: a directory in entry 3, Japanese text after the match-maker name.
@@ -126,15 +109,15 @@ TEST_F(EditorInTmux, EditsEveryKindOfPageAndSavesExactBytes) {
   pane.repeatKey("Down", 4);
   pane.literal("日本");
   ASSERT_TRUE(pane.waitFor({"C:\\KX73\\AK\\", "マッチメーカー日本"})) << pane.screen();
-  pane.keys("PageDown");
+  pane.keys({"PageDown"});
   ASSERT_TRUE(pane.waitFor({"【環境設定画面（３）】"})) << pane.screen();
 
   // Page 3: Japanese in a set name, a directory in the set's third field.
   pane.literal("漢字");
   pane.repeatKey("Down", 2);
-  pane.keys("BSpace");
+  pane.keys({"BSpace"});
   pane.literal("X");
-  pane.keys("PageDown");
+  pane.keys({"PageDown"});
   ASSERT_TRUE(pane.waitFor({"【環境設定画面（４）】"})) << pane.screen();
   pane.repeatKey("PageDown", 8);
   ASSERT_TRUE(pane.waitFor({"【環境設定画面（１２）】"})) << pane.screen();
@@ -143,11 +126,11 @@ TEST_F(EditorInTmux, EditsEveryKindOfPageAndSavesExactBytes) {
   pane.literal("ア");
   pane.repeatKey("Down", 5);
   pane.literal("D");
-  pane.keys("PageDown");
+  pane.keys({"PageDown"});
   ASSERT_TRUE(pane.waitFor({"【環境設定画面（１３）】"})) << pane.screen();
   pane.repeatKey("PageDown", 26);
   ASSERT_TRUE(pane.waitFor({"【環境設定画面（３９）】", "拡張ﾒｯｾｰｼﾞ 168"})) << pane.screen();
-  pane.keys("Escape");
+  pane.keys({"Escape"});
 
   const auto status = pane.waitForExit();
   ASSERT_TRUE(status.has_value()) << pane.screen();
@@ -163,24 +146,24 @@ TEST_F(EditorInTmux, EditsEveryKindOfPageAndSavesExactBytes) {
                   cp932("勝3") + "\",\"" + cp932("勝4") + "\",\"C:\\PILOT\\1\\D\\\"";
   EXPECT_EQ(settings.read("KX73SP.DTF"), test::joinLines(expected));
   EXPECT_EQ(settings.names(), std::vector<std::string>{"KX73SP.DTF"});
-  expectTerminalRestored(pane);
+  pane.expectTerminalRestored();
 }
 
 TEST_F(EditorInTmux, NoSettingsFileEndsAtOnceAndWritesNothing) {
-  EditorPane pane(settings.path(), scratch.path());
+  EditorPane pane(settings.path(), scratch);
   const auto status = pane.waitForExit();
   ASSERT_TRUE(status.has_value()) << pane.screen();
   // Not a success: the shell is told, and the message says where it looked.
   EXPECT_EQ(*status, 1);
   EXPECT_NE(pane.screen().find("kx73cfg: no settings file in " + settings.path()), std::string::npos) << pane.screen();
   EXPECT_TRUE(settings.names().empty());
-  expectTerminalRestored(pane);
+  pane.expectTerminalRestored();
 }
 
 TEST_F(EditorInTmux, TruncatedFileIsReportedAndNothingIsWritten) {
   const std::string truncated = sample.substr(0, sample.size() / 2);
   settings.write("KX73SP.DTF", truncated);
-  EditorPane pane(settings.path(), scratch.path());
+  EditorPane pane(settings.path(), scratch);
   ASSERT_TRUE(pane.waitFor({"ファイルにもうデータがありません", "何かキーを押してください"})) << pane.screen();
   pane.literal("x");
   const auto status = pane.waitForExit();
@@ -188,9 +171,23 @@ TEST_F(EditorInTmux, TruncatedFileIsReportedAndNothingIsWritten) {
   EXPECT_EQ(*status, 255);
   EXPECT_EQ(settings.read("KX73SP.DTF"), truncated);
   EXPECT_EQ(settings.names(), std::vector<std::string>{"KX73SP.DTF"});
-  const std::string modes = pane.stty();
-  EXPECT_EQ(modes.find("-icanon"), std::string::npos) << modes;
-  EXPECT_FALSE(pane.alternateScreen());
+  pane.expectTerminalRestored();
+}
+
+// The screen goes to the terminal itself, not to whatever stderr is: with
+// stderr sent away, page 1 is still drawn whole and the editor still saves.
+TEST_F(EditorInTmux, PageOneShowsWithStandardErrorSentAway) {
+  settings.write("KX73SP.DTF", sample);
+  EditorPane pane(settings.path(), scratch, " 2>/dev/null");
+  ASSERT_TRUE(pane.waitFor({"【環境設定画面（１）】", "アナウンサー", "ＯＦＦ", "[ESC] SAVE & QUIT"})) << pane.screen();
+  pane.keys({"Right", "Escape"});
+  const auto status = pane.waitForExit();
+  ASSERT_TRUE(status.has_value()) << pane.screen();
+  EXPECT_EQ(*status, 0);
+  std::vector<std::string> expected = lines;
+  expected[1] = "1,2,3,5,4";
+  EXPECT_EQ(settings.read("KX73SP.DTF"), test::joinLines(expected));
+  pane.expectTerminalRestored();
 }
 
 }  // namespace

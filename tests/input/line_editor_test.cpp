@@ -8,7 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/screen_text.h"
 
 namespace kx73 {
@@ -157,7 +157,7 @@ TEST_F(LineEditorTest, NothingIsDrawnBeforeTheFirstKey) {
 TEST_F(LineEditorTest, RedrawCoversExactlyTheFieldAfterEveryKey) {
   // Even a key that changes nothing redraws: the placeholder dots go, the
   // brackets on both sides stay.
-  edit("abc", 10, {keys::home, keys::down});
+  edit("abc", 10, {keys::insert, keys::down});
   EXPECT_EQ(cells(fieldColumn - 1, 12), "[abc       ]");
   ASSERT_EQ(terminal.frames().size(), 2u);
   EXPECT_EQ(terminal.frames()[1].rowText(fieldRow).substr(fieldColumn - 2, 12), "[abc       ]");
@@ -176,7 +176,7 @@ TEST_F(LineEditorTest, OverlongTextShowsItsFirstWholeCharactersInTheField) {
   // the cut would fall inside the character, so its cell stays blank and the
   // closing bracket and the screen cursor stay where the field ends.
   const std::string text = std::string(39, 'a') + cp932("日");
-  EditOutcome out = edit(text, 40, {keys::home, keys::left, keys::left, keys::down});
+  EditOutcome out = edit(text, 40, {keys::insert, keys::left, keys::left, keys::down});
   EXPECT_EQ(out.text, text);
   EXPECT_EQ(cells(fieldColumn, 41), std::string(39, 'a') + " ]");
   EXPECT_EQ(cursorColumns(), (std::vector<int>{fieldColumn + 40, fieldColumn + 40, fieldColumn + 39, fieldColumn + 38}));
@@ -185,7 +185,7 @@ TEST_F(LineEditorTest, OverlongTextShowsItsFirstWholeCharactersInTheField) {
 TEST_F(LineEditorTest, OverlongTextAtTheRightEdgeNeverWrapsOrScrolls) {
   // A 30-cell field in columns 51..80 holding 35 bytes.
   const std::string text(35, 'z');
-  edit(text, 30, {keys::home, keys::down}, 51);
+  edit(text, 30, {keys::insert, keys::down}, 51);
   EXPECT_EQ(console.screen().rowText(fieldRow).substr(50), std::string(30, 'z'));
   EXPECT_EQ(console.screen().rowText(fieldRow + 1), std::string(80, ' '));
   EXPECT_EQ(console.screen().scrollCount(), 0);

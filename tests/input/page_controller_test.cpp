@@ -8,7 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "catalogue/text_tables.h"
 #include "support/screen_text.h"
 #include "support/key_script.h"

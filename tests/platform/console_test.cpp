@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/keys.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/screen_text.h"
 
 namespace kx73 {
@@ -30,6 +33,23 @@ TEST(ConsoleScreenSize, TakesTheTerminalAt24RowsAndGivesItBackAt25) {
   EXPECT_EQ(console.screen().rows(), 25);
   console.setScreenSize(80, 25);
   EXPECT_EQ(terminal.leaveCount(), 1);
+}
+
+// Every way a run ends gives the terminal back once, through the one call.
+TEST(ConsoleScreenSize, GivingTheTerminalBackHappensOnce) {
+  ScriptedTerminal terminal;
+  Console console(terminal);
+  console.giveTerminalBack();  // never taken: nothing to give back
+  EXPECT_EQ(terminal.leaveCount(), 0);
+  console.setScreenSize(80, 24);
+  console.giveTerminalBack();
+  EXPECT_FALSE(terminal.entered());
+  EXPECT_FALSE(console.active());
+  console.setScreenSize(80, 25);
+  console.giveTerminalBack();
+  EXPECT_EQ(terminal.leaveCount(), 1);
+  console.setScreenSize(80, 24);  // taken again only by the page's own call
+  EXPECT_EQ(terminal.enterCount(), 2);
 }
 
 TEST(ConsoleOperations, DrawOnTheScreen) {
@@ -75,6 +95,36 @@ TEST(ConsoleKeys, WaitPresentsWhatWasDrawnThenReadsAKey) {
   EXPECT_EQ(rowUtf8(terminal.frames()[1], 1).substr(0, 13), "first second ");
   EXPECT_EQ(terminal.lastFrame().rowText(1), terminal.frames()[1].rowText(1));
   EXPECT_THROW(console.waitKey(), ScriptExhausted);
+}
+
+// A terminal whose keys came in one burst, all but the last already there.
+class BurstTerminal : public Terminal {
+ public:
+  explicit BurstTerminal(std::vector<KeyText> keys) : keys_(std::move(keys)) {}
+  void enter() override {}
+  void leave() override {}
+  void present(const Screen& screen) override { frames.push_back(rowUtf8(screen, 1).substr(0, 8)); }
+  std::optional<KeyText> readKey(bool) override {
+    if (keys_.empty()) throw ScriptExhausted();
+    KeyText key = keys_.front();
+    keys_.erase(keys_.begin());
+    return key;
+  }
+  bool keyWaiting() override { return keys_.size() > 1; }
+
+  std::vector<std::string> frames;
+
+ private:
+  std::vector<KeyText> keys_;
+};
+
+// While keys wait, the wait draws nothing; the last state is drawn once.
+TEST(ConsoleKeys, WaitDrawsOnlyWhenNoKeyIsWaiting) {
+  BurstTerminal terminal({"a", "b", "c"});
+  Console console(terminal);
+  console.setScreenSize(80, 24);
+  for (int i = 0; i < 3; ++i) console.printText(console.waitKey());
+  EXPECT_EQ(terminal.frames, std::vector<std::string>{"ab      "});
 }
 
 // A program that polls for keys the test never gave fails instead of hanging.

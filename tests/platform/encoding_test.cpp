@@ -18,24 +18,10 @@
 namespace kx73 {
 namespace {
 
-std::string utf8(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
+// The length of the UTF-8 sequence that `s` starts with, by its first byte.
+std::size_t utf8Length(const std::string& s) {
+  auto b0 = static_cast<unsigned char>(s[0]);
+  return b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
 }
 
 char32_t codePoint(const std::string& s) {
@@ -54,8 +40,10 @@ TEST(Cp932CharToUtf8, SingleBytes) {
       ASSERT_TRUE(r) << b;
       EXPECT_EQ(*r, std::string(1, static_cast<char>(b)));
     } else if (b >= 0xA1 && b <= 0xDF) {
-      ASSERT_TRUE(r) << b;  // half-width katakana stay half-width
-      EXPECT_EQ(*r, utf8(0xFF61 + (b - 0xA1))) << b;
+      ASSERT_TRUE(r) << b;  // half-width katakana stay half-width: U+FF61..U+FF9F
+      const std::string form = b <= 0xBF ? std::string("\xef\xbd") + static_cast<char>(b)
+                                         : std::string("\xef\xbe") + static_cast<char>(b - 0x40);
+      EXPECT_EQ(*r, form) << b;
     } else {
       EXPECT_FALSE(r) << b;  // controls, 0x80, 0xA0, 0xFD..0xFF, lone lead bytes
     }
@@ -65,36 +53,36 @@ TEST(Cp932CharToUtf8, SingleBytes) {
 TEST(Cp932CharToUtf8, DoubleByteCharacters) {
   const struct {
     const char* bytes;
-    char32_t cp;  // 0: no character
+    const char* utf8;  // nullptr: no character
   } rows[] = {
-      {"\x82\xa0", 0x3042},  // あ
-      {"\x81\x40", 0x3000},  // ideographic space
-      {"\x81\xa8", 0x2192},  // → (ambiguous width: the page-1 cursor marker)
-      {"\x88\x9f", 0x4E9C},  // 亜
-      {"\x83\x5c", 0x30BD},  // ソ, trail byte 0x5C
-      {"\x81\x60", 0xFF5E},  // ～
-      {"\x81\x5f", 0xFF3C},  // ＼
-      {"\x81\x8f", 0xFFE5},  // ￥
-      {"\x87\x40", 0x2460},  // ① (NEC row 13)
-      {"\xfa\x40", 0x2170},  // ⅰ (IBM extension)
-      {"\xf0\x40", 0xE000},  // user-defined area
-      {"\x81\x7f", 0},       // 0x7F is no trail byte
-      {"\x81\x30", 0},       // below the trail range
-      {"\x81\xfd", 0},       // above the trail range
-      {"\x85\x40", 0},       // unassigned row
-      {"\x81\xad", 0},       // unassigned cell
-      {"A\x41", 0},          // not a lead byte
-      {"\xb1\xb1", 0},       // two kana are two characters
-      {"\x82\xa0\x41", 0},   // three bytes
-      {"", 0},
+      {"\x82\xa0", "あ"},
+      {"\x81\x40", "\u3000"},  // ideographic space
+      {"\x81\xa8", "→"},       // ambiguous width: the page-1 cursor marker
+      {"\x88\x9f", "亜"},
+      {"\x83\x5c", "ソ"},  // trail byte 0x5C
+      {"\x81\x60", "～"},
+      {"\x81\x5f", "＼"},
+      {"\x81\x8f", "￥"},
+      {"\x87\x40", "①"},          // NEC row 13
+      {"\xfa\x40", "ⅰ"},          // IBM extension
+      {"\xf0\x40", "\xee\x80\x80"},  // U+E000, the user-defined area
+      {"\x81\x7f", nullptr},       // 0x7F is no trail byte
+      {"\x81\x30", nullptr},       // below the trail range
+      {"\x81\xfd", nullptr},       // above the trail range
+      {"\x85\x40", nullptr},       // unassigned row
+      {"\x81\xad", nullptr},       // unassigned cell
+      {"A\x41", nullptr},          // not a lead byte
+      {"\xb1\xb1", nullptr},       // two kana are two characters
+      {"\x82\xa0\x41", nullptr},   // three bytes
+      {"", nullptr},
   };
   for (const auto& r : rows) {
     auto got = cp932CharToUtf8(r.bytes);
-    if (r.cp == 0) {
+    if (r.utf8 == nullptr) {
       EXPECT_FALSE(got) << r.bytes;
     } else {
       ASSERT_TRUE(got) << r.bytes;
-      EXPECT_EQ(*got, utf8(r.cp)) << r.bytes;
+      EXPECT_EQ(*got, r.utf8) << r.bytes;
     }
   }
 }
@@ -103,19 +91,20 @@ TEST(CodePointToCp932, TwinsMapToTheirCharacter) {
   const struct {
     char32_t twin, decoded;
     const char* bytes;
+    const char* decodedUtf8;
   } rows[] = {
-      {0x301C, 0xFF5E, "\x81\x60"},  // 〜 ～
-      {0x2016, 0x2225, "\x81\x61"},  // ‖ ∥
-      {0x2212, 0xFF0D, "\x81\x7c"},  // − －
-      {0x00A2, 0xFFE0, "\x81\x91"},  // ¢ ￠
-      {0x00A3, 0xFFE1, "\x81\x92"},  // £ ￡
-      {0x00AC, 0xFFE2, "\x81\xca"},  // ¬ ￢
-      {0x2014, 0x2015, "\x81\x5c"},  // — ―
+      {0x301C, 0xFF5E, "\x81\x60", "～"},  // 〜 ～
+      {0x2016, 0x2225, "\x81\x61", "∥"},  // ‖ ∥
+      {0x2212, 0xFF0D, "\x81\x7c", "－"},  // − －
+      {0x00A2, 0xFFE0, "\x81\x91", "￠"},  // ¢ ￠
+      {0x00A3, 0xFFE1, "\x81\x92", "￡"},  // £ ￡
+      {0x00AC, 0xFFE2, "\x81\xca", "￢"},  // ¬ ￢
+      {0x2014, 0x2015, "\x81\x5c", "―"},  // — ―
   };
   for (const auto& r : rows) {
     EXPECT_EQ(codePointToCp932(r.twin), std::optional<std::string>(r.bytes)) << std::hex << static_cast<unsigned>(r.twin);
     EXPECT_EQ(codePointToCp932(r.decoded), std::optional<std::string>(r.bytes)) << std::hex << static_cast<unsigned>(r.decoded);
-    EXPECT_EQ(cp932CharToUtf8(r.bytes), std::optional<std::string>(utf8(r.decoded))) << std::hex << static_cast<unsigned>(r.decoded);
+    EXPECT_EQ(cp932CharToUtf8(r.bytes), std::optional<std::string>(r.decodedUtf8)) << std::hex << static_cast<unsigned>(r.decoded);
   }
 }
 
@@ -202,12 +191,12 @@ class AgainstIconv : public ::testing::Test {
  protected:
   void SetUp() override {
     toUtf8_ = iconv_open("UTF-8", "CP932");
-    fromUtf8_ = iconv_open("CP932", "UTF-8");
-    if (toUtf8_ == kNoConverter || fromUtf8_ == kNoConverter) GTEST_SKIP() << "this machine's iconv has no CP932";
+    fromUtf32_ = iconv_open("CP932", "UTF-32LE");
+    if (toUtf8_ == kNoConverter || fromUtf32_ == kNoConverter) GTEST_SKIP() << "this machine's iconv has no CP932";
   }
   void TearDown() override {
     if (toUtf8_ != kNoConverter) iconv_close(toUtf8_);
-    if (fromUtf8_ != kNoConverter) iconv_close(fromUtf8_);
+    if (fromUtf32_ != kNoConverter) iconv_close(fromUtf32_);
   }
   static std::optional<std::string> convert(iconv_t cd, const std::string& in) {
     char buf[16];
@@ -223,7 +212,7 @@ class AgainstIconv : public ::testing::Test {
   }
   static inline const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
   iconv_t toUtf8_ = kNoConverter;
-  iconv_t fromUtf8_ = kNoConverter;
+  iconv_t fromUtf32_ = kNoConverter;
 };
 
 TEST_F(AgainstIconv, EveryPairDecodesAsIconvDecodesIt) {
@@ -233,7 +222,7 @@ TEST_F(AgainstIconv, EveryPairDecodesAsIconvDecodesIt) {
       const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
       auto want = convert(toUtf8_, bytes);
       // One character beyond ASCII and the controls, or none at all.
-      if (want && (want->size() < 2 || codePoint(*want) < 0xA0 || utf8(codePoint(*want)) != *want)) want.reset();
+      if (want && (want->size() < 2 || codePoint(*want) < 0xA0 || utf8Length(*want) != want->size())) want.reset();
       ASSERT_EQ(cp932CharToUtf8(bytes), want) << std::hex << lead << " " << trail;
     }
   }
@@ -250,7 +239,9 @@ TEST_F(AgainstIconv, EveryCodePointEncodesAsIconvEncodesIt) {
     for (const auto& [twin, decoded] : twins) {
       if (cp == twin) asked = decoded;
     }
-    auto want = convert(fromUtf8_, utf8(asked));
+    const char units[] = {static_cast<char>(asked & 0xff), static_cast<char>(asked >> 8 & 0xff),
+                          static_cast<char>(asked >> 16 & 0xff), 0};
+    auto want = convert(fromUtf32_, std::string(units, 4));
     if (want) {
       auto b0 = static_cast<unsigned char>((*want)[0]);
       bool single = want->size() == 1 && b0 >= 0x20 && b0 != 0x7F && !isLeadByte(b0);

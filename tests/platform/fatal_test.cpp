@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/screen_text.h"
 
 namespace kx73 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "support/hex_bytes.h"
 
 namespace kx73 {
 namespace {
@@ -18,6 +19,7 @@ namespace {
 struct Chunk {
   std::int64_t at;
   std::string bytes;
+  bool waiting = false;  // found already there when the reader looked
 };
 
 struct DecodeCase {
@@ -34,7 +36,7 @@ void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 std::vector<KeyText> decodeAll(KeyDecoder& decoder, const std::vector<Chunk>& input, std::int64_t readAt) {
   std::vector<KeyText> keys;
   for (const Chunk& chunk : input) {
-    decoder.feed(chunk.bytes, chunk.at);
+    decoder.feed(chunk.bytes, chunk.at, chunk.waiting);
     while (auto key = decoder.next(chunk.at)) keys.push_back(*key);
   }
   while (auto key = decoder.next(readAt)) keys.push_back(*key);
@@ -44,13 +46,7 @@ std::vector<KeyText> decodeAll(KeyDecoder& decoder, const std::vector<Chunk>& in
 std::string show(const std::vector<KeyText>& keys) {
   std::string out;
   for (const KeyText& k : keys) {
-    out += '[';
-    for (unsigned char c : k) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%02x", c);
-      out += hex;
-    }
-    out += ']';
+    out += '[' + test::hexBytes(k) + ']';
   }
   return out;
 }
@@ -161,6 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"UnfinishedSs3AfterQuietTime", {{0, "\x1bO"}}, 25, {code(24)}},
                       DecodeCase{"EscThenLaterKey", {{0, "\x1b"}, {40, "q"}}, 40, {keys::esc, "q"}},
                       DecodeCase{"TimeCountsFromTheEsc", {{0, "\x1b["}, {20, "5"}, {30, "~"}}, 30, {"~"}},
+                      DecodeCase{"FoundWaitingLateStillBelongs", {{0, "\x1b"}, {40, "a", true}}, 40, {code(30)}},
+                      DecodeCase{"SequenceFoundWaitingLate", {{0, "x\x1b[6"}, {100, "~", true}}, 100, {"x", keys::pageDown}},
+                      DecodeCase{"PartFoundWaitingWaitsForTheRest", {{0, "\x1b[1"}, {100, ";", true}, {110, "5D"}}, 110, {code(115)}},
+                      DecodeCase{"PrefixFoundWaitingStartsItsTimeThen", {{0, "y"}, {40, "\x1b", true}, {60, "[B"}}, 60, {"y", keys::down}},
                       DecodeCase{"EscAfterABurst", {{0, "ab\x1b"}}, 25, {"a", "b", keys::esc}},
                       DecodeCase{"EscAtTheEndOfAReadStartsItsOwnTime", {{0, "a"}, {20, "b\x1b"}, {40, "[6~"}}, 40, {"a", "b", keys::pageDown}}),
     [](const auto& info) { return std::string(info.param.name); });

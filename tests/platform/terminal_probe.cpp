@@ -21,18 +21,9 @@
 
 #include "platform/console.h"
 #include "platform/terminal/tty_terminal.h"
+#include "support/hex_bytes.h"
 
 namespace {
-
-std::string hex(const kx73::KeyText& key) {
-  std::string out;
-  char byte[3];
-  for (unsigned char c : key) {
-    std::snprintf(byte, sizeof byte, "%02x", c);
-    out += byte;
-  }
-  return out;
-}
 
 void drawPattern(kx73::Console& console) {
   console.clearScreen();
@@ -86,16 +77,16 @@ int main(int argc, char** argv) {
     int count = 0;
     for (;;) {
       kx73::KeyText key = console.waitKey();
-      note("key " + hex(key));
+      note("key " + kx73::test::hexBytes(key));
       if (key == "Q") break;
       ++count;
       console.placeCursor(22, 1, false);
       console.moveToColumn(81);
       console.placeCursor(22, 1);
-      console.printText("key " + std::to_string(count) + ": " + hex(key));
+      console.printText("key " + std::to_string(count) + ": " + kx73::test::hexBytes(key));
       console.placeCursor(23, 10, true);
     }
-    console.setScreenSize(80, 25);
+    console.giveTerminalBack();
     note("done");
   } catch (const kx73::Interrupted& interrupted) {
     note("interrupted " + std::to_string(interrupted.signal));

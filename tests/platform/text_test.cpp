@@ -8,19 +8,13 @@
 #include <limits>
 #include <string>
 
+#include "support/hex_bytes.h"
+
 namespace kx73 {
 namespace {
 
-// Shows bytes as hex in failure messages, so that Shift-JIS stays readable.
-std::string hex(std::string_view s) {
-  std::string out;
-  char buf[4];
-  for (unsigned char c : s) {
-    std::snprintf(buf, sizeof buf, "%02X ", c);
-    out += buf;
-  }
-  return out;
-}
+// Bytes as hex in failure messages, so that Shift-JIS stays readable.
+using test::hexBytes;
 
 TEST(LeadByte, RangesAndTheirEdges) {
   for (int b = 0; b < 256; ++b) {
@@ -57,8 +51,8 @@ TEST(Cuts, OnCharacterBoundaries) {
       {"\x81" "A", 2, "\x81" "A", "\x81" "A"},      // lead byte and any byte: one character
   };
   for (const auto& r : rows) {
-    EXPECT_EQ(fittingPrefix(r.text, r.cells), r.prefix) << hex(r.text) << " " << r.cells;
-    EXPECT_EQ(fitCells(r.text, r.cells), r.shown) << hex(r.text) << " " << r.cells;
+    EXPECT_EQ(fittingPrefix(r.text, r.cells), r.prefix) << hexBytes(r.text) << " " << r.cells;
+    EXPECT_EQ(fitCells(r.text, r.cells), r.shown) << hexBytes(r.text) << " " << r.cells;
   }
 }
 
@@ -106,7 +100,7 @@ struct MapCase {
 class FullWidthTest : public ::testing::TestWithParam<MapCase> {};
 
 TEST_P(FullWidthTest, Converts) {
-  EXPECT_EQ(hex(fullWidth(GetParam().in)), hex(GetParam().out)) << GetParam().in;
+  EXPECT_EQ(hexBytes(fullWidth(GetParam().in)), hexBytes(GetParam().out)) << GetParam().in;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,7 +168,7 @@ class ParseNumberTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(ParseNumberTest, Reads) {
   const auto& c = GetParam();
-  EXPECT_DOUBLE_EQ(parseNumber(c.text), c.value) << hex(c.text);
+  EXPECT_DOUBLE_EQ(parseNumber(c.text), c.value) << hexBytes(c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -378,8 +372,8 @@ TEST(Trim, CharacterAware) {
       {"\tA\t", "\tA\t", "\tA\t"},
   };
   for (const auto& r : rows) {
-    EXPECT_EQ(hex(trimLeft(r.in)), hex(r.left)) << hex(r.in);
-    EXPECT_EQ(hex(trimRight(r.in)), hex(r.right)) << hex(r.in);
+    EXPECT_EQ(hexBytes(trimLeft(r.in)), hexBytes(r.left)) << hexBytes(r.in);
+    EXPECT_EQ(hexBytes(trimRight(r.in)), hexBytes(r.right)) << hexBytes(r.in);
   }
   EXPECT_EQ(trimmedDecimal(5), trimLeft(decimalText(5)));
 }
@@ -409,7 +403,7 @@ TEST(Characters, CountMidLast) {
       {1, 0, ""},
   };
   for (const auto& m : mids) {
-    EXPECT_EQ(hex(midChars(s, m.start, m.count)), hex(m.out)) << m.start << "," << m.count;
+    EXPECT_EQ(hexBytes(midChars(s, m.start, m.count)), hexBytes(m.out)) << m.start << "," << m.count;
   }
 }
 
@@ -428,7 +422,7 @@ TEST(Characters, MidCharsKeepsEveryByteOfTheRest) {
     std::string joined;
     for (int i = 1; i <= charCount(s); ++i) joined += midChars(s, i, 1);
     joined += midChars(s, charCount(s) + 1);
-    EXPECT_EQ(hex(joined), hex(s));
+    EXPECT_EQ(hexBytes(joined), hexBytes(s));
     EXPECT_EQ(midChars(s, 1), s);
   }
 }
@@ -451,7 +445,7 @@ TEST(Characters, FindOnlyAtCharacterStarts) {
       {"xyz", "yz", 2},
       {"xy", "xyz", 0},
   };
-  for (const auto& r : rows) EXPECT_EQ(findChars(r.text, r.part), r.pos) << hex(r.text) << "/" << hex(r.part);
+  for (const auto& r : rows) EXPECT_EQ(findChars(r.text, r.part), r.pos) << hexBytes(r.text) << "/" << hexBytes(r.part);
 }
 
 TEST(Compare, UnsignedBytes) {

@@ -8,24 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
 namespace kx73 {
 namespace {
 
 using test::TmuxSession;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -45,7 +38,7 @@ class ProbeTest : public ::testing::Test {
     close(fd);
     log_ = path;
     start(test::shellQuote(KX73_PROBE_BINARY) + " " + test::shellQuote(log_));
-    ASSERT_TRUE(TmuxSession::waitUntil([&] { return logHas("ready"); })) << readFile(log_);
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return logHas("ready"); })) << test::readFileBytes(log_);
     ASSERT_TRUE(TmuxSession::waitUntil([&] { return row(1) == "PROBE"; }));
   }
   void TearDown() override {
@@ -57,14 +50,14 @@ class ProbeTest : public ::testing::Test {
   virtual void start(const std::string& probe) { session_ = std::make_unique<TmuxSession>(probe); }
 
   bool logHas(const std::string& line) {
-    for (const std::string& l : lines(readFile(log_))) {
+    for (const std::string& l : lines(test::readFileBytes(log_))) {
       if (l == line) return true;
     }
     return false;
   }
   std::vector<std::string> keysLogged() {
     std::vector<std::string> keys;
-    for (const std::string& l : lines(readFile(log_))) {
+    for (const std::string& l : lines(test::readFileBytes(log_))) {
       if (l.rfind("key ", 0) == 0) keys.push_back(l.substr(4));
     }
     return keys;
@@ -79,7 +72,7 @@ class ProbeTest : public ::testing::Test {
     return n <= static_cast<int>(rows.size()) ? rows[n - 1] : std::string();
   }
   pid_t probePid() {
-    auto l = lines(readFile(log_));
+    auto l = lines(test::readFileBytes(log_));
     return l.empty() ? 0 : static_cast<pid_t>(std::stoi(l[0].substr(4)));
   }
   std::string stty() { return test::runCommand("stty -a -F " + session_->format("#{pane_tty}") + " 2>&1"); }
@@ -196,7 +189,7 @@ TEST_F(ProbeFromShellTest, SuspendAndResume) {
   ASSERT_GT(pid, 0);
   session_->sendKeys({"C-z"});
   auto stopped = [&] {
-    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat = test::readFileBytes("/proc/" + std::to_string(pid) + "/stat");
     std::size_t close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
   };
@@ -253,11 +246,8 @@ TEST_P(ProbeSignalTest, TerminalRestored) {
   ASSERT_TRUE(TmuxSession::waitUntil([&] { return pane().find("speed") != std::string::npos; })) << pane();
   std::string text = pane();
   EXPECT_NE(text.find("status=" + std::to_string(c.status)), std::string::npos) << text;
-  EXPECT_EQ(logHas("interrupted " + std::to_string(c.signal)), c.graceful) << readFile(log_);
-  EXPECT_NE(text.find(" icanon"), std::string::npos) << text;
-  EXPECT_NE(text.find(" echo "), std::string::npos) << text;
-  EXPECT_NE(text.find(" icrnl"), std::string::npos) << text;
-  EXPECT_EQ(text.find("PROBE"), std::string::npos) << "the alternate screen was not left";
+  EXPECT_EQ(logHas("interrupted " + std::to_string(c.signal)), c.graceful) << test::readFileBytes(log_);
+  test::expectTerminalRestored(*session_, text, "PROBE");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProbeSignalTest,

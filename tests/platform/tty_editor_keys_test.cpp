@@ -152,8 +152,10 @@ class EditorKeysTest : public ::testing::Test {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     settings_.write("KX73SP.DTF", test::joinLines(test::sampleSettingsLines()));
     loaded_ = inode();
-    session_ = std::make_unique<TmuxSession>("KX73=" + test::shellQuote(settings_.path()) + " " +
-                                             test::shellQuote(KX73CFG_BINARY));
+    // The shell around it keeps the exit status, which tmux may not report.
+    session_ = std::make_unique<TmuxSession>(
+        "sh -c " + test::shellQuote("KX73=" + test::shellQuote(settings_.path()) + " " + test::shellQuote(KX73CFG_BINARY) +
+                                    "; echo $? > " + test::shellQuote(scratch_.file("status"))));
     ASSERT_TRUE(waitFor("【環境設定画面（１）】")) << screen();
   }
 
@@ -192,6 +194,7 @@ class EditorKeysTest : public ::testing::Test {
   }
 
   test::ScratchDirectory settings_;
+  test::ScratchDirectory scratch_;
   ino_t loaded_ = 0;
   std::unique_ptr<TmuxSession> session_;
 };
@@ -219,9 +222,8 @@ TEST_F(EditorKeysTest, ModifiedKeysChangeNothingAndEscStillSaves) {
   EXPECT_EQ(inode(), loaded_);
 
   session_->sendKeys({"Escape"});
-  ASSERT_TRUE(TmuxSession::waitUntil([&] { return session_->dead() && !session_->format("#{pane_dead_status}").empty(); }))
-      << screen();
-  EXPECT_EQ(session_->format("#{pane_dead_status}"), "0");
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return session_->dead(); })) << screen();
+  EXPECT_EQ(scratch_.read("status"), "0\n") << screen();
   EXPECT_NE(inode(), loaded_);
 }
 

@@ -192,6 +192,27 @@ TEST_F(PtyTest, HalvesTypedApartAreOneKey) {
   terminal.leave();
 }
 
+// A key is waiting when one is decoded or complete on the terminal; a lone
+// ESC is not a key until its time is up.
+TEST_F(PtyTest, KeyWaitingOnlyForACompleteKey) {
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+  terminal.enter();
+  EXPECT_FALSE(terminal.keyWaiting());
+  type("ab");
+  pollfd arrived{slave_, POLLIN, 0};
+  ASSERT_EQ(poll(&arrived, 1, 5000), 1);
+  EXPECT_TRUE(terminal.keyWaiting());
+  EXPECT_EQ(terminal.readKey(false), "a");
+  EXPECT_TRUE(terminal.keyWaiting());
+  EXPECT_EQ(terminal.readKey(false), "b");
+  EXPECT_FALSE(terminal.keyWaiting());
+  type("\x1b");
+  ASSERT_EQ(poll(&arrived, 1, 5000), 1);
+  EXPECT_FALSE(terminal.keyWaiting());
+  EXPECT_EQ(terminal.readKey(true), keys::esc);
+  terminal.leave();
+}
+
 struct SignalCase {
   int signal;
   int status;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "catalogue/text_tables.h"
 #include "support/screen_text.h"
 

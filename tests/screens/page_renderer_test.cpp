@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "catalogue/text_tables.h"
 #include "support/page_fixtures.h"
 #include "support/screen_text.h"

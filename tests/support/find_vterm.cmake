@@ -11,4 +11,5 @@ if(NOT VTERM_FOUND)
                       "configure with -DKX73_TESTS=OFF to build without the tests.")
 endif()
 # The test doubles that need no GoogleTest, for the fuzz targets.
-set(KX73_TEST_DOUBLES ${CMAKE_CURRENT_LIST_DIR}/terminal_model.cpp)
+set(KX73_TEST_DOUBLES ${CMAKE_CURRENT_LIST_DIR}/terminal_model.cpp ${CMAKE_CURRENT_LIST_DIR}/temp_dir.cpp
+                       ${CMAKE_CURRENT_LIST_DIR}/scripted_terminal.cpp)

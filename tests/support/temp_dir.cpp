@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace kx73::test {
@@ -29,13 +30,14 @@ std::string TempDir::file(std::string_view name) const { return path_ + "/" + st
 std::string TempDir::dosPrefix() const { return path_ + "\\"; }
 
 std::string readFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  // Read to the end rather than by the size the file claims: files under
+  // /proc claim none.
+  std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
-  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return bytes;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) throw std::runtime_error("cannot read " + path);
+  return std::move(bytes).str();
 }
 
 void writeFileBytes(const std::string& path, std::string_view bytes) {

@@ -1,6 +1,7 @@
 // tmux driven through its command line, one server per session.
 #include "support/tmux_session.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -83,6 +84,15 @@ std::string TmuxSession::format(const std::string& format) const {
   std::string out = tmux("display-message -p -t probe " + shellQuote(format));
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
+}
+
+void expectTerminalRestored(const TmuxSession& session, const std::string& modes, const std::string& programMark) {
+  // " icanon", not "-icanon": stty prints a mode that is off with a minus.
+  for (const char* mode : {" icanon", " echo ", " icrnl"}) EXPECT_NE(modes.find(mode), std::string::npos) << mode << "\n" << modes;
+  EXPECT_EQ(session.format("#{alternate_on}"), "0") << "the alternate screen was not left";
+  std::string pane;
+  for (const std::string& row : session.rows()) pane += row + "\n";
+  EXPECT_EQ(pane.find(programMark), std::string::npos) << "the program's screen stayed:\n" << pane;
 }
 
 bool TmuxSession::waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit) {

@@ -49,6 +49,12 @@ class TmuxSession {
   std::string socket_;
 };
 
+// The terminal of `session` is as it was before the program ran: `modes`
+// (what `stty -a` printed in it afterwards) has line editing, echo and the
+// CR-to-NL mapping on, the alternate screen is left, and `programMark` (a
+// text of the program's screen) shows nowhere on the pane.
+void expectTerminalRestored(const TmuxSession& session, const std::string& modes, const std::string& programMark);
+
 // A text quoted for the shell.
 std::string shellQuote(const std::string& text);
 // Runs a shell command, returns its standard output.

@@ -365,18 +365,20 @@ int KeyDecoder::escDelayFrom(const char* value, int fallback) {
   return n;
 }
 
-void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs) {
+void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, bool waiting) {
   if (bytes.empty()) return;
-  if (inPaste_ && nowMs - lastInput_ >= options_.pasteQuietMs) inPaste_ = false;
+  if (inPaste_ && !waiting && nowMs - lastInput_ >= options_.pasteQuietMs) inPaste_ = false;
   lastInput_ = nowMs;
   // A prefix whose time ran out before these bytes came is settled alone.
-  if (!buffer_.empty() && timedOut(nowMs)) decode(true);
+  if (!buffer_.empty() && !waiting && timedOut(nowMs)) decode(true);
   std::size_t before = buffer_.size();
   buffer_.append(bytes);
   decode(false);
-  // The prefix left now starts in these bytes, or is the old one grown.
+  // The prefix left now starts in these bytes, or is the old one grown. One
+  // grown by bytes found waiting gets its time afresh: the rest of it may
+  // still be on its way.
   std::size_t consumed = before + bytes.size() - buffer_.size();
-  if (!buffer_.empty() && consumed >= before) pendingSince_ = nowMs;
+  if (!buffer_.empty() && (consumed >= before || waiting)) pendingSince_ = nowMs;
 }
 
 std::optional<KeyText> KeyDecoder::next(std::int64_t nowMs) {

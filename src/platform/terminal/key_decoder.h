@@ -4,12 +4,13 @@
 //
 // ESC starts a sequence or an Alt key, so a prefix that more bytes could
 // still extend (ESC, ESC [ 5, the first byte of a UTF-8 character) waits
-// `escDelayMs`, counted from the time its first byte was read. Bytes fed
-// within that time belong to it; only a later byte, or a call of next()
-// after the time is up, settles it on its own (a lone ESC is then the ESC
-// key). So the caller must feed everything the terminal holds before it
-// asks for a key: bytes that were already waiting belong to the sequence,
-// however late the caller got round to reading them.
+// `escDelayMs`, counted from the time its first byte was read. Bytes that
+// come within that time belong to it; a byte that comes later, or a call of
+// next() after the time is up, settles it on its own (a lone ESC is then
+// the ESC key). Bytes the caller found already waiting when it looked
+// always belong to the prefix, however late the caller got round to
+// reading them: they may have come at once. So the caller must read what
+// the terminal holds before it asks for a key.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +37,9 @@ class KeyDecoder {
   explicit KeyDecoder(Options options);
 
   // Bytes read at `nowMs` (any steady clock, in milliseconds; never going
-  // back). Bytes found waiting may be given the time of the previous read.
-  void feed(std::string_view bytes, std::int64_t nowMs);
+  // back). `waiting`: they were already there when the caller looked, so
+  // they may have come at any time since its last look.
+  void feed(std::string_view bytes, std::int64_t nowMs, bool waiting = false);
   // The next key complete at `nowMs`, or nullopt. The caller has fed all it
   // could read by then.
   std::optional<KeyText> next(std::int64_t nowMs);

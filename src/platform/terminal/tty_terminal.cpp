@@ -129,7 +129,6 @@ struct TtyTerminal::State {
   int columns = 80;
   int rows = 24;
   bool noticeShown = false;
-  std::int64_t lastLook = 0;  // when the terminal was last found empty or read
   std::bitset<128> pending;   // signals collected from the pipe, not yet acted on
   struct sigaction old[128];
   char readBuffer[16384];
@@ -189,7 +188,6 @@ void TtyTerminal::enter() {
   for (int sig : crashSignals) sigaction(sig, &restore, &s.old[sig]);
   s.entered = true;
   s.noticeShown = false;
-  s.lastLook = nowMs();
   takeModes();
   readSize();
   s.renderer.invalidate();
@@ -272,11 +270,19 @@ std::optional<KeyText> TtyTerminal::readKey(bool wait) {
   }
 }
 
+// A key decoded, or one complete in what the terminal holds now. The look
+// is the one readKey would make; what it reads stays in the decoder.
+bool TtyTerminal::keyWaiting() {
+  State& s = *state_;
+  if (s.decoder.hasKey()) return true;
+  if (!s.entered) return false;
+  look(0);
+  return s.decoder.hasKey();
+}
+
 // One poll of the terminal and the signal pipe, up to `timeout` ms (-1:
 // until something comes), and a read of what the terminal holds; false
-// when a signal cut the poll short. Bytes that were already waiting may
-// have come at any time since the last look, so they are given that time:
-// they belong to a sequence begun then.
+// when a signal cut the poll short.
 bool TtyTerminal::look(int timeout) {
   State& s = *state_;
   pollfd fds[2] = {{s.input, POLLIN, 0}, {s.pipe[0], POLLIN, 0}};
@@ -288,13 +294,13 @@ bool TtyTerminal::look(int timeout) {
   }
   if (fds[1].revents & POLLIN) signalRelayed = 1;
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
-    // Found at once: waiting since the last look; found while the poll
-    // slept: just come.
-    std::int64_t arrived = timeout == 0 ? s.lastLook : after;
+    // Found at once: they may have been waiting since the last look, and
+    // belong to whatever sequence began before them.
+    const bool waiting = timeout == 0;
     for (;;) {
       ssize_t got = (fds[0].revents & POLLNVAL) ? 0 : ::read(s.input, s.readBuffer, sizeof s.readBuffer);
       if (got > 0) {
-        s.decoder.feed(std::string_view(s.readBuffer, static_cast<std::size_t>(got)), arrived);
+        s.decoder.feed(std::string_view(s.readBuffer, static_cast<std::size_t>(got)), after, waiting);
         if (static_cast<std::size_t>(got) < sizeof s.readBuffer) break;
         pollfd more{s.input, POLLIN, 0};  // a full read: the rest too, without blocking
         if (::poll(&more, 1, 0) <= 0) break;
@@ -307,7 +313,6 @@ bool TtyTerminal::look(int timeout) {
       }
     }
   }
-  s.lastLook = after;
   return true;
 }
 

@@ -34,6 +34,7 @@ class TtyTerminal : public Terminal {
   void leave() override;
   void present(const Screen& screen) override;
   std::optional<KeyText> readKey(bool wait) override;
+  bool keyWaiting() override;
 
  private:
   bool look(int timeout);

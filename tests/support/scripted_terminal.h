@@ -1,7 +1,7 @@
-// A terminal for tests: plays a list of key texts and records every frame
-// presented. A wait with no keys left throws ScriptExhausted instead of
-// hanging; so does a poll loop that keeps finding no key (100000 empty
-// polls in a row).
+// A terminal for tests, benchmarks and fuzz targets: plays a list of key
+// texts and records every frame presented. A wait with no keys left throws
+// ScriptExhausted instead of hanging; so does a poll loop that keeps finding
+// no key (100000 empty polls in a row).
 #pragma once
 
 #include <deque>

@@ -1,7 +1,7 @@
 // A terminal for tests: keys come from a list, frames go into a list. A wait
 // after the last key throws, and so does a long run of empty polls, so that
 // a program waiting for more keys than the test gave fails instead of hanging.
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 
 namespace kx73 {
 

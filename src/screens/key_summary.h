@@ -1,0 +1,46 @@
+// F1 on any page: a summary of that page's keys, the settings file and the
+// page number, drawn over the page. The next key, whichever it is, puts the
+// page back cell for cell, cursor included, and does nothing else.
+//
+// It sits between the console and the real terminal, so that every key wait
+// of every page (the field editor and the page-1 entries included) knows F1
+// without the pages knowing about it.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "platform/text.h"
+
+namespace kx73 {
+
+// The summary for `page` (1..39) drawn over rows 3 to 22 of `screen`;
+// `settingsFile` is the file's full path, CP932.
+void drawKeySummary(Screen& screen, int page, std::string_view settingsFile);
+
+class KeySummaryTerminal : public Terminal {
+ public:
+  // `currentPage` tells the page on the screen when F1 arrives.
+  KeySummaryTerminal(Terminal& terminal, std::function<int()> currentPage);
+
+  // The file named in the summary (CP932, its full path). Until it is set,
+  // before the pages and after them, F1 is passed on like any key.
+  void setSettingsFile(Text path) { settingsFile_ = std::move(path); }
+
+  void enter() override { terminal_.enter(); }
+  void leave() override { terminal_.leave(); }
+  // The screen presented last is the one put back after the summary: the
+  // console presents its own screen, which lives as long as it does.
+  void present(const Screen& screen) override;
+  std::optional<KeyText> readKey(bool wait) override;
+
+ private:
+  Terminal& terminal_;
+  std::function<int()> currentPage_;
+  Text settingsFile_;
+  const Screen* shown_ = nullptr;
+};
+
+}  // namespace kx73

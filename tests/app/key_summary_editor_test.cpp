@@ -1,0 +1,157 @@
+// F1 and Home/End in the whole editor, in-process: runEditor on a scripted
+// terminal. A run with F1 pressed (and closed by some key) in the middle of
+// pages 1, 2 and 12 must draw exactly the frames of the same run without it,
+// the summary aside, and save the same bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/run_editor.h"
+#include "platform/keys.h"
+#include "support/scripted_terminal.h"
+#include "support/key_script.h"
+#include "support/screen_text.h"
+#include "support/settings_fixture.h"
+
+namespace kx73 {
+namespace {
+
+using test::cp932;
+using test::repeat;
+using test::screenUtf8;
+
+const KeyText f1 = keys::extended(59);
+
+struct EditorRun {
+  std::vector<Screen> frames;
+  std::string saved;
+  EditorOutcome outcome;
+};
+
+EditorRun runWith(const std::vector<KeyText>& keys, const std::string& fileName = "KX73SP.DTF") {
+  test::ScratchDirectory directory;
+  directory.write(fileName, test::joinLines(test::sampleSettingsLines()));
+  ScriptedTerminal terminal(keys);
+  EditorRun run;
+  run.outcome = runEditor(terminal, {homeDirectoryFrom(directory.path().c_str())});
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+  run.frames = terminal.frames();
+  run.saved = directory.exists("KX73SP.DTF") ? directory.read("KX73SP.DTF") : "";
+  return run;
+}
+
+bool sameScreen(const Screen& a, const Screen& b) {
+  if (a.printRow() != b.printRow() || a.printColumn() != b.printColumn() || a.cursorVisible() != b.cursorVisible())
+    return false;
+  for (int row = 1; row <= 24; ++row)
+    for (int column = 1; column <= Screen::columns; ++column)
+      if (!(a.cell(row, column) == b.cell(row, column))) return false;
+  return true;
+}
+
+// Each piece of a script, and where F1 is pressed: after piece i.
+struct Piece {
+  std::vector<KeyText> keys;
+  bool f1After;
+  KeyText closing;
+};
+
+TEST(KeySummaryInTheEditor, ThePageComesBackAndTheNextKeysActAsBefore) {
+  const std::vector<Piece> pieces = {
+      {{keys::down, keys::down, keys::right}, true, "x"},                  // page 1, item 3 stepped
+      {{"4"}, true, keys::esc},                                            // page 1, inside the number entry
+      {{"2", keys::enter, keys::pageDown}, true, keys::pageDown},           // page 2, first field
+      {{keys::down, keys::down, "A", keys::left}, true, keys::backspace},  // page 2, caret inside field 3
+      {{"B", keys::pageDown}, false, {}},
+      {repeat(keys::pageDown, 9), true, f1},                               // page 12, F1 closed by F1
+      {{keys::down, "C"}, true, keys::enter},
+      {{"D", keys::esc}, false, {}},
+  };
+  std::vector<KeyText> plain;
+  std::vector<KeyText> withSummary;
+  for (const Piece& piece : pieces) {
+    plain = plain + piece.keys;
+    withSummary = withSummary + piece.keys;
+    if (piece.f1After) {
+      withSummary = withSummary + std::vector<KeyText>{f1, piece.closing};
+    }
+  }
+  const EditorRun a = runWith(plain);
+  const EditorRun b = runWith(withSummary);
+  EXPECT_EQ(a.outcome.status, 0);
+  EXPECT_EQ(b.outcome.status, 0);
+  EXPECT_EQ(b.saved, a.saved);
+  ASSERT_FALSE(a.saved.empty());
+
+  // b's frames are a's with a summary and the page again after some of them.
+  std::size_t i = 0;
+  std::size_t j = 0;
+  std::vector<std::string> titles;
+  while (i < a.frames.size() && j < b.frames.size()) {
+    if (sameScreen(a.frames[i], b.frames[j])) {
+      ++i;
+      ++j;
+      continue;
+    }
+    const std::string shown = screenUtf8(b.frames[j]);
+    ASSERT_NE(shown.find("Any key returns to the page."), std::string::npos) << "frame " << j << ":\n" << shown;
+    titles.push_back(shown.substr(shown.find("Keys of page"), 21));
+    ASSERT_GT(i, 0u);
+    ASSERT_LT(j + 1, b.frames.size());
+    EXPECT_TRUE(sameScreen(b.frames[j + 1], a.frames[i - 1])) << "the page did not come back at frame " << j;
+    j += 2;
+  }
+  EXPECT_EQ(i, a.frames.size());
+  EXPECT_EQ(j, b.frames.size());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Keys of page 1 of 39,", "Keys of page 1 of 39,", "Keys of page 2 of 39,",
+                                              "Keys of page 2 of 39,", "Keys of page 12 of 39", "Keys of page 12 of 39"}));
+}
+
+TEST(KeySummaryInTheEditor, NamesTheFileInFull) {
+  for (const char* name : {"KX73SP.DTF", "KX73.DTF"}) {
+    test::ScratchDirectory directory;
+    directory.write(name, test::joinLines(test::sampleSettingsLines()));
+    ScriptedTerminal terminal({f1, "x", keys::esc});
+    runEditor(terminal, {homeDirectoryFrom(directory.path().c_str())});
+    const std::string shown = screenUtf8(terminal.frames().at(1));
+    EXPECT_NE(shown.find(directory.file(name)), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("saves the settings as KX73SP.DTF") != std::string::npos, std::string(name) == "KX73.DTF")
+        << shown;
+  }
+}
+
+TEST(KeySummaryInTheEditor, F1OnTheFatalReportIsTheKeyItWaitsFor) {
+  test::ScratchDirectory directory;
+  directory.write("KX73SP.DTF", "\"cut short\",36");
+  ScriptedTerminal terminal({f1});
+  EXPECT_EQ(runEditor(terminal, {homeDirectoryFrom(directory.path().c_str())}).status, 255);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
+// Home and End in a text field: the caret to the start and to the end.
+TEST(FieldKeys, HomeAndEndMoveTheCaretToTheEnds) {
+  struct Row {
+    std::vector<KeyText> keys;  // in page-2 entry 7, "マッチメーカー"
+    std::string entry7;
+  };
+  const Row rows[] = {
+      {{keys::home, "A"}, "Aマッチメーカー"},
+      {{keys::home, "A", keys::end, "Z"}, "Aマッチメーカー" "Z"},
+      {{keys::left, keys::left, keys::end, "Z"}, "マッチメーカーZ"},
+      {{keys::home, keys::del}, "ッチメーカー"},
+      {{keys::home, keys::backspace, "A"}, "Aマッチメーカー"},
+      {{keys::home, keys::home, keys::right, "A"}, "マAッチメーカー"},
+  };
+  for (const Row& row : rows) {
+    const std::vector<KeyText> keys = std::vector<KeyText>{keys::pageDown} + repeat(keys::down, 6) + row.keys +
+                                      std::vector<KeyText>{keys::esc};
+    const EditorRun run = runWith(keys);
+    std::vector<std::string> lines = test::sampleSettingsLines();
+    lines[6] = "\"C:\\KX73\\WPN\\\",\"C:\\KX73\\F10\\\",\"" + cp932(row.entry7) + "\"";
+    EXPECT_EQ(run.saved, test::joinLines(lines)) << row.entry7;
+  }
+}
+
+}  // namespace
+}  // namespace kx73
