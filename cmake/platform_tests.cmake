@@ -39,11 +39,25 @@ set(KX73_POSIX_ONLY_FRAGMENTS
     platform/tests.cmake
     support/tests.cmake)
 
+# A test that includes one of these needs what only POSIX systems have,
+# whether or not it is named above.
+set(KX73_POSIX_ONLY_HEADERS
+    "grp\\.h|iconv\\.h|poll\\.h|pty\\.h|pwd\\.h|sched\\.h|spawn\\.h|termios\\.h|dirent\\.h"
+    "sys/(file|ioctl|mount|resource|select|socket|wait|xattr)\\.h"
+    "support/(child_process|terminal_model|tmux_session)\\.h")
+list(JOIN KX73_POSIX_ONLY_HEADERS "|" KX73_POSIX_ONLY_HEADERS)
+
 if(WIN32)
   foreach(kind SOURCES SUPPORT FRAGMENTS)
     foreach(rel ${KX73_POSIX_ONLY_${kind}})
       list(REMOVE_ITEM KX73_TEST_${kind} ${CMAKE_CURRENT_SOURCE_DIR}/${rel})
     endforeach()
+  endforeach()
+  foreach(source ${KX73_TEST_SOURCES})
+    file(STRINGS ${source} posixIncludes REGEX "^#include [<\"](${KX73_POSIX_ONLY_HEADERS})[>\"]")
+    if(posixIncludes)
+      list(REMOVE_ITEM KX73_TEST_SOURCES ${source})
+    endif()
   endforeach()
   # The programs' own checks under wine, and the POSIX calls the portable
   # tests use (setenv, mkdtemp) in Windows terms.

@@ -26,6 +26,11 @@
 #define SIGALRM 14
 #endif
 
+// The longest name of one path component (NTFS, like most POSIX file systems).
+#ifndef NAME_MAX
+#define NAME_MAX 255
+#endif
+
 // A directory has no mode bits to take.
 inline int mkdir(const char* path, unsigned) { return _mkdir(path); }
 

@@ -76,6 +76,7 @@ TEST(SettingsOrigin, LoadsTheFileLayerRefuses) {
   }
 }
 
+#ifndef _WIN32  // byte names: Windows names are UTF-16, converted from CP932
 // "ぁ" in UTF-8 ends in 0x81, a Shift-JIS lead byte; the editor under a
 // Shift-JIS terminal still finds the settings in that directory and saves
 // them there.
@@ -91,6 +92,7 @@ TEST(SettingsOrigin, ADirectoryEndingInALeadByteKeepsItsSeparator) {
   EXPECT_EQ(saveSettings(store, home, TerminalEncoding::ShiftJis), named + "/KX73SP.DTF");
   EXPECT_TRUE(fs::exists(named + "/KX73SP.DTF"));
 }
+#endif
 
 }  // namespace
 }  // namespace kx73

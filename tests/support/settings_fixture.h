@@ -25,7 +25,11 @@ class ScratchDirectory {
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
   const std::string& path() const { return path_; }
+#ifdef _WIN32
+  std::string file(const std::string& name) const { return path_ + "\\" + name; }  // as Windows names it
+#else
   std::string file(const std::string& name) const { return path_ + "/" + name; }
+#endif
   void write(const std::string& name, const std::string& bytes) const;
   std::string read(const std::string& name) const;
   bool exists(const std::string& name) const;

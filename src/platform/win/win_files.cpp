@@ -118,6 +118,21 @@ std::wstring fullPathOf(const std::wstring& path) {
 
 bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// A host path as the system takes it: full, in UTF-16. Without the
+// long-path opt-in a path takes fewer than MAX_PATH characters and a
+// component at most 255; a longer one is refused here, with its own text,
+// rather than taken for a missing file.
+std::wstring systemPath(const std::string& hostPath) {
+  std::wstring full = fullPathOf(toWide(hostPath));
+  std::size_t component = 0;
+  for (wchar_t c : full) {
+    component = isSeparator(c) ? 0 : component + 1;
+    if (component > 255) fail(fatalText::pathTooLong);
+  }
+  if (full.size() >= MAX_PATH) fail(fatalText::pathTooLong);
+  return full;
+}
+
 // The directory part ("" or ending in a separator or "X:") and the last component.
 std::pair<std::wstring, std::wstring> splitPath(const std::wstring& path) {
   std::size_t i = path.size();
@@ -467,11 +482,11 @@ struct Destination {
 
 Destination destinationOf(const std::string& path, const SaveOptions& options) {
   Destination d;
-  const std::wstring given = toWide(path);
-  d.target = findWide(given).value_or(fullPathOf(given));
+  const std::wstring given = systemPath(path);
+  d.target = findWide(given).value_or(given);
   std::optional<FileInfo> keep;
   if (!options.keepIntact.empty()) {
-    if (auto kept = findWide(toWide(options.keepIntact))) keep = infoOf(*kept);
+    if (auto kept = findWide(systemPath(options.keepIntact))) keep = infoOf(*kept);
   }
   auto isKept = [&](const FileInfo& info) { return keep && info.sameFile(*keep); };
 
@@ -566,16 +581,16 @@ std::string hostPathIn(std::string_view dosDirectory, std::string_view name, Ter
 }
 
 std::optional<std::string> findFile(const std::string& path) {
-  auto found = findWide(toWide(path));
+  auto found = findWide(systemPath(path));
   if (!found) return std::nullopt;
   return toUtf8(*found);
 }
 
-bool fileExists(const std::string& path) { return findWide(toWide(path)).has_value(); }
+bool fileExists(const std::string& path) { return findWide(systemPath(path)).has_value(); }
 
 FileStamp stampOf(const std::string& path) {
   FileStamp stamp;
-  const std::wstring wide = toWide(path);
+  const std::wstring wide = systemPath(path);
   auto entry = infoOf(wide, false);
   if (!entry) return stamp;
   stamp.present = true;
@@ -592,7 +607,7 @@ FileStamp stampOf(const std::string& path) {
 }
 
 std::string readWholeFile(const std::string& path, FileStamp* stamp) {
-  auto found = findWide(toWide(path));
+  auto found = findWide(systemPath(path));
   if (!found) fail(fatalText::cannotRead);
   FileStamp entry = stamp ? stampOf(toUtf8(*found)) : FileStamp{};
   Handle h(CreateFileW(found->c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
