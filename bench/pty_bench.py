@@ -463,13 +463,14 @@ def count_paste_syscalls(program, sample, quiet, work):
     return counts
 
 
-def build_floor(work):
+def build_floor(work, static=False):
     source = os.path.join(HERE, "frame_floor.cpp")
-    binary = os.path.join(work, "frame_floor")
+    binary = os.path.join(work, "frame_floor-static" if static else "frame_floor")
     cxx = os.environ.get("CXX", "c++")
-    # Built like the editor: optimised, the C++ runtime linked in.
-    subprocess.run([cxx, "-std=c++20", "-O2", "-static-libstdc++", "-static-libgcc", "-o", binary, source],
-                   check=True)
+    # Built like the editor: optimised, the C++ runtime linked in (or, beside
+    # a fully static editor, everything).
+    link = ["-static"] if static else ["-static-libstdc++", "-static-libgcc"]
+    subprocess.run([cxx, "-std=c++20", "-O2", *link, "-o", binary, source], check=True)
     return binary
 
 
@@ -503,6 +504,11 @@ def ratios(rounds, key, a, b):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--program", default=os.path.join(ROOT, "build/default/kx73cfg"))
+    ap.add_argument("--also", action="append", default=[], metavar="NAME=PATH",
+                    help="another build of the editor measured in the same rounds "
+                         "(e.g. static=build/release-static/kx73cfg); repeatable")
+    ap.add_argument("--static-floor", action="store_true",
+                    help="also a fully static floor, beside a fully static editor")
     ap.add_argument("--sample", default=os.path.join(ROOT, "examples/KX73.DTF"))
     ap.add_argument("--runs", type=int, default=21, help="start-up rounds")
     ap.add_argument("--paste-runs", type=int, default=9, help="paste and key rounds")
@@ -514,10 +520,15 @@ def main():
                     help="write the bytes of each measured step of kx73cfg to DIR")
     args = ap.parse_args()
 
-    program = os.path.abspath(args.program)
+    editors = [("kx73cfg", os.path.abspath(args.program))]
+    for also in args.also:
+        name, sep, path = also.partition("=")
+        if not sep or not name or not path:
+            sys.exit(f"pty_bench: --also wants NAME=PATH, not {also!r}")
+        editors.append((f"kx73cfg ({name})", os.path.abspath(path)))
     if args.dump:
         os.makedirs(args.dump, exist_ok=True)
-    for path in (program, args.sample):
+    for path in [p for _, p in editors] + [args.sample]:
         if not os.path.exists(path):
             sys.exit(f"pty_bench: {path} not found (bench/run.sh builds the editor)")
     quiet = args.quiet_ms / 1000
@@ -532,11 +543,16 @@ def main():
 
     work = tempfile.mkdtemp(prefix="kx73bench.")
     syscalls = {}
+    figures = {}
     try:
-        ours = Program("kx73cfg", lambda d: [program], ESC, lambda d: {"KX73": d},
-                       to_field=(PGDN,))
-        figures = {}
-        figures["kx73cfg"], frame, down = measure_ours(ours, args.sample, quiet, args.idle_s, args.dump)
+        ours = [Program(name, (lambda path: lambda d: [path])(path), ESC, lambda d: {"KX73": d},
+                        to_field=(PGDN,)) for name, path in editors]
+        frame = down = None
+        for i, p in enumerate(ours):
+            figures[p.name], f, dn = measure_ours(p, args.sample, quiet, args.idle_s,
+                                                  args.dump if i == 0 else None)
+            if frame is None:
+                frame, down = f, dn
         frame_file = os.path.join(work, "frame")
         answer_file = os.path.join(work, "answer")
         with open(frame_file, "wb") as f:
@@ -548,7 +564,12 @@ def main():
         # For keys the floor answers every read with our answer to Down.
         floor_keys = Program("floor", lambda d: [floor_bin, frame_file, answer_file], b"\x18")
         figures["floor"] = measure_other(floor, args.sample, quiet, args.idle_s, [])
-        programs, key_programs = [ours, floor], [ours, floor_keys]
+        programs, key_programs = ours + [floor], ours + [floor_keys]
+        if args.static_floor:
+            static_bin = build_floor(work, static=True)
+            static_floor = Program("floor (static)", lambda d: [static_bin, frame_file], b" ")
+            figures[static_floor.name] = measure_other(static_floor, args.sample, quiet, args.idle_s, [])
+            programs.append(static_floor)
         if nano_path:
             # -I: no rc files, so the figures do not depend on this machine's nanorc.
             nano = Program("nano", lambda d: [nano_path, "-I", os.path.join(d, "KX73.DTF")],
@@ -567,6 +588,7 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
 
     names = [p.name for p in programs]
+    our_names = [p.name for p in ours]
     for n in names:
         f = figures[n]
         f["first_ms"] = median(r.get(n, {}).get("frame") for r in starts)
@@ -583,9 +605,13 @@ def main():
     ours_f = figures["kx73cfg"]
     has_nano = "nano" in names
 
+    def budget(key, text, ok):
+        """The budget's text and the verdict for each of our builds."""
+        verdicts = [verdict(ok(figures[n][key])) for n in our_names if figures[n].get(key) is not None]
+        return text, " / ".join(verdicts)
+
     def bytes_budget(key, limit):
-        v = ours_f.get(key)
-        return f"≤ {limit:,}", "" if v is None else verdict(v <= limit)
+        return budget(key, f"≤ {limit:,}", lambda v: v <= limit)
 
     rows = [
         ("first complete frame, page 1 (ms, median)", "first_ms", ("", "")),
@@ -602,19 +628,17 @@ def main():
         ("4 KB paste + Down, until Down is answered (ms, median)", "paste_ms", ("", "")),
         ("4 KB paste + Down: bytes to the terminal", "paste_bytes", ("", "")),
         ("4 KB paste + Down: writes (syscw)", "paste_writes",
-         (f"{PASTE_WRITES[0]}–{PASTE_WRITES[1]}", "" if ours_f.get("paste_writes") is None
-          else verdict(PASTE_WRITES[0] <= ours_f["paste_writes"] <= PASTE_WRITES[1]))),
+         budget("paste_writes", f"{PASTE_WRITES[0]}–{PASTE_WRITES[1]}",
+                lambda v: PASTE_WRITES[0] <= v <= PASTE_WRITES[1])),
         ("4 KB paste + Down: reads (syscr)", "paste_reads", ("", "")),
         ("4 KB paste + Down: system calls (strace -c)", "paste_syscalls",
-         (f"< {PASTE_SYSCALLS}", "" if ours_f.get("paste_syscalls") is None
-          else verdict(ours_f["paste_syscalls"] < PASTE_SYSCALLS))),
+         budget("paste_syscalls", f"< {PASTE_SYSCALLS}", lambda v: v < PASTE_SYSCALLS)),
         ("4 KB paste + Down: CPU time (ms)", "paste_cpu_ms", ("", "")),
         (f"CPU ticks while idle {args.idle_s:g} s", "idle_ticks",
-         (f"{IDLE_TICKS}", verdict(ours_f.get("idle_ticks") == IDLE_TICKS))),
+         budget("idle_ticks", f"{IDLE_TICKS}", lambda v: v == IDLE_TICKS)),
         (f"bytes sent while idle {args.idle_s:g} s", "idle_bytes", ("", "")),
         ("peak memory, VmHWM (kB)", "peak_kb",
-         (f"≤ {PEAK_MEMORY_KB:,}", "" if ours_f.get("peak_kb") is None
-          else verdict(ours_f["peak_kb"] <= PEAK_MEMORY_KB))),
+         budget("peak_kb", f"≤ {PEAK_MEMORY_KB:,}", lambda v: v <= PEAK_MEMORY_KB)),
     ]
 
     print(f"80x24 pty, TERM=xterm-256color, LANG=C.UTF-8; quiet = {args.quiet_ms} ms; "
@@ -631,29 +655,39 @@ def main():
     header = "| figure | " + " | ".join(names) + " | budget | verdict |"
     print(header)
     print("|" + "---|" * (len(names) + 3))
-    for label, key, (budget, status) in rows:
+    for label, key, (text, status) in rows:
         cells = [fmt(figures[n].get(key), "") for n in names]
-        print(f"| {label} | " + " | ".join(cells) + f" | {budget} | {status} |")
+        print(f"| {label} | " + " | ".join(cells) + f" | {text} | {status} |")
     print()
 
-    # The goals, as medians of per-round ratios.
-    def goal_row(label, rounds, key, other, limit):
+    # The goals, as medians of per-round ratios, for each of our builds.
+    def goal_row(label, rounds, key, other, limit=None):
         if other not in names:
-            return f"| {label} | — | ≤ {limit} | no {other} in this run |"
-        v = ratios(rounds, key, "kx73cfg", other)
-        return f"| {label} | {fmt_ratio(v)} | ≤ {limit} | {'' if v is None else verdict(v <= limit)} |"
+            return f"| {label} | " + " | ".join("—" for _ in our_names) + \
+                   f" | {'' if limit is None else f'≤ {limit}'} | no {other} in this run |"
+        cells, verdicts = [], []
+        for n in our_names:
+            v = ratios(rounds, key, n, other)
+            cells.append(fmt_ratio(v))
+            if limit is not None and v is not None:
+                verdicts.append(verdict(v <= limit))
+        return (f"| {label} | " + " | ".join(cells) +
+                f" | {'' if limit is None else f'≤ {limit}'} | {' / '.join(verdicts)} |")
 
-    print("| goal (median of per-round ratios) | kx73cfg | goal | verdict |")
-    print("|---|---|---|---|")
+    print("| goal (median of per-round ratios) | " + " | ".join(our_names) + " | goal | verdict |")
+    print("|" + "---|" * (len(our_names) + 3))
     print(goal_row("first complete frame / floor", starts, "frame", "floor", FIRST_FRAME_VS_FLOOR))
+    if args.static_floor:
+        print(goal_row("first complete frame / floor (static)", starts, "frame", "floor (static)",
+                       FIRST_FRAME_VS_FLOOR))
     print(goal_row("first complete frame / nano -I", starts, "frame", "nano", FIRST_FRAME_VS_NANO))
+    print(goal_row("CPU time until the first frame / floor", starts, "cpu", "floor"))
     print(goal_row("4 KB paste, until the next key is answered / nano", pastes, "paste_ms", "nano",
                    PASTE_VS_NANO))
-    print(f"| 4 KB paste, until the next key is answered / floor | "
-          f"{fmt_ratio(ratios(pastes, 'paste_ms', 'kx73cfg', 'floor'))} |  |  |")
-    print(f"| key → frame / floor | {fmt_ratio(ratios(pastes, 'key_ms', 'kx73cfg', 'floor'))} |  |  |")
+    print(goal_row("4 KB paste, until the next key is answered / floor", pastes, "paste_ms", "floor"))
+    print(goal_row("key → frame / floor", pastes, "key_ms", "floor"))
     if has_nano:
-        print(f"| key → frame / nano | {fmt_ratio(ratios(pastes, 'key_ms', 'kx73cfg', 'nano'))} |  |  |")
+        print(goal_row("key → frame / nano", pastes, "key_ms", "nano"))
     print()
     spread = ", ".join(
         f"{n} {min(v):.1f}..{max(v):.1f}"

@@ -156,7 +156,7 @@ void BM_IdleKeyWait3s(benchmark::State& state) {
     size.ws_row = 24;
     pid_t child = forkpty(&master, nullptr, nullptr, &size);
     if (child == 0) {
-      TtyTerminal terminal;
+      TtyTerminal terminal(TerminalEncoding::Utf8);
       terminal.enter();
       Screen screen;
       screen.print("waiting");

@@ -51,10 +51,10 @@ constexpr std::array<MainItemRow, lastPlacedItem> rows{{
     {R, 18, K::DeadPilot, C::Switch, 0, 1, 0, 34},
     {R, 19, K::Switch, C::Switch, 0, 1, 0, 35},
     {R, 20, K::Switch, C::Switch, 0, 1, 0, 36},
-    // Past the file's items: no label, never changed. The first has the
-    // help text that follows the last item's; the second has none.
+    // Past the file's items: no label, never changed. Their help texts run
+    // on from the last item's, into the next group.
     {R, 21, K::Unlabelled, C::None, 0, 0, 0, 37},
-    {R, 22, K::Unlabelled, C::None, 0, 0, 0, 0},
+    {R, 22, K::Unlabelled, C::None, 0, 0, 0, 38},
 }};
 
 constexpr ItemColumnLayout left{7, 30, 25, 46};

@@ -46,7 +46,7 @@ struct MainItemRow {
   int low = 0;      // Wrap, Number: the range
   int high = 0;
   int above = 0;    // Wrap: what a result above high becomes
-  int help = 0;     // position of its help text, 0: none
+  int help = 0;     // number of its help text in the page-1 group
   bool quoted = false;
 };
 

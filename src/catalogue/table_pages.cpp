@@ -48,13 +48,13 @@ constexpr std::array<FieldSlot, envEntriesOnPage> envSlots{{
     {19, 2, 77, {envTable, 5}, plain},
 }};
 
-constexpr std::array<FieldSlot, 3> comSlots{{
+constexpr std::array<FieldSlot, comFieldsPerSet> comSlots{{
     {0, 18, 16, {HelpGroup::ComMessages, 1}, plain},
     {0, 36, 12, {HelpGroup::ComMessages, 2}, plain},
     {0, 50, 30, {HelpGroup::ComMessages, 3}, directoryOrFile},
 }};
 
-constexpr std::array<FieldSlot, 6> pilotSlots{{
+constexpr std::array<FieldSlot, pilotFieldsPerSet> pilotSlots{{
     {0, 17, 18, {HelpGroup::PilotMessages, 1}, plain},
     {0, 39, 8, {HelpGroup::PilotMessages, 2}, plain},
     {0, 49, 8, {HelpGroup::PilotMessages, 2}, plain},

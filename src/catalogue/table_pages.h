@@ -85,6 +85,9 @@ struct SetLayout {
   int setsPerPage;
 };
 inline constexpr int firstBodyRow = 3;
+// Fields of one message set: the file writes one set per line.
+inline constexpr int comFieldsPerSet = 3;
+inline constexpr int pilotFieldsPerSet = 6;
 SetLayout setLayout(FieldKind kind);
 
 // The layout of page 2..39 (a page past the last continues the pilot pages).

@@ -32,15 +32,7 @@ MarkerPlace markerPlace(int item) {
   return {row.row, columnLayout(row.column).markerColumn};
 }
 
-// An item without a help text leaves the help line blank.
-void showItemHelp(Console& console, int item) {
-  const int help = mainItemRow(item)->help;
-  if (help != 0) {
-    showHelp(console, firstPage, help);
-  } else {
-    clearHelp(console);
-  }
-}
+void showItemHelp(Console& console, int item) { showHelp(console, firstPage, mainItemRow(item)->help); }
 
 void runMainPage(Console& console, SettingsStore& store, std::int16_t& currentPage) {
   drawPage(console, store, firstPage);

@@ -86,16 +86,18 @@ Text matchFormatName(int v) {
 
 std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int item) {
   // Items without a text, or without a place on the page, show nothing.
+  std::optional<ValueDisplay> result;
   const MainItemRow* row = mainItemRow(item);
-  if (row == nullptr || item >= static_cast<int>(store.MainItems.size())) return std::nullopt;
-  const std::size_t room = columnLayout(row->column).valueCells;
+  if (row == nullptr || item >= static_cast<int>(store.MainItems.size())) return result;
+  const ItemColumnLayout& column = columnLayout(row->column);
 
   const Text& text = store.MainItems[static_cast<std::size_t>(item)];
   const ItemKind kind = row->shown;
   const double x = (kind == ItemKind::Emblem || kind == ItemKind::Unlabelled) ? 0.0 : parseNumber(text);
   const int v = toInt16(x);
 
-  ValueDisplay display;
+  ValueDisplay& display = result.emplace();
+  display.place = {row->row, column.valueColumn};
   Text shown;
   const Text* name = nullptr;
   switch (kind) {
@@ -154,8 +156,8 @@ std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int ite
       break;
   }
   if (name) shown = *name;
-  display.text = fitCells(shown, room);
-  return display;
+  display.text = fitCells(shown, column.valueCells);
+  return result;
 }
 
 MainChange mainChangeOf(const SettingsStore& store, int item, std::string_view change) {

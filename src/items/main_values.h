@@ -14,6 +14,7 @@ namespace kx73 {
 
 // One value as the page shows it at its place.
 struct ValueDisplay {
+  ItemPlace place;
   Text text;                           // already cut to the room of its place
   std::optional<int> colour;           // its own colour; else the one in force
   std::optional<int> clearToColumn;    // the print position moves on to here

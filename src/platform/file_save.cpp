@@ -80,8 +80,9 @@ class TempFile {
     std::random_device seed;
     std::mt19937_64 random(seed() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string path = directory + std::string(tempFilePrefix) + std::to_string(::getpid()) + "-" +
-                         std::to_string(random() % 1000000000) + ".tmp";
+      std::string path = directory;
+      path.append(tempFilePrefix).append(std::to_string(::getpid())).append("-");
+      path.append(std::to_string(random() % 1000000000)).append(".tmp");
       Descriptor fd(openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode));
       if (fd.get() < 0) {
         if (errno == EEXIST) continue;

@@ -114,6 +114,7 @@ std::vector<std::string> rescueDirectories(const char* tmpdir, const char* home)
 // the first of the directories that takes it, synced. Its full path, or
 // nullopt when no directory took it.
 std::optional<std::string> writeRescueCopy(std::string_view bytes, const std::vector<std::string>& directories,
-                                           std::string_view stem = "KX73SP-rescue", std::string_view extension = ".DTF");
+                                           std::string_view stem = "KX73SP-rescue",
+                                           std::string_view extension = ".DTF");
 
 }  // namespace kx73

@@ -55,9 +55,12 @@ std::optional<std::string> writeRescueCopy(std::string_view bytes, const std::ve
   SaveSignals signals;
   const std::string when = timeStamp();
   for (const auto& directory : directories) {
-    const std::string base = (directory == "/" ? std::string() : directory) + "/" + std::string(stem) + "-" + when;
+    std::string base = directory == "/" ? std::string() : directory;
+    base.append("/").append(stem).append("-").append(when);
     for (int n = 1; n < 100; ++n) {
-      const std::string path = base + (n > 1 ? "-" + std::to_string(n) : std::string()) + std::string(extension);
+      std::string path = base;
+      if (n > 1) path.append("-").append(std::to_string(n));
+      path.append(extension);
       int err = writeNewFile(path, bytes);
       if (err == 0) {
         syncDirectory(directory + "/");

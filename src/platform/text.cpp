@@ -351,19 +351,32 @@ bool isLeadByte(unsigned char byte) {
 
 bool isTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
 
-std::string_view fittingPrefix(std::string_view text, std::size_t cells) {
+namespace {
+
+// The bytes of the longest start of text made of whole characters, for a
+// text no longer than the room.
+inline std::size_t wholeCharacterBytes(std::string_view text) {
   std::size_t end = 0;
   while (end < text.size()) {
     const std::size_t next = end + (isLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1);
-    if (next > text.size() || next > cells) break;
+    if (next > text.size()) break;
     end = next;
   }
-  return text.substr(0, end);
+  return end;
 }
 
+}  // namespace
+
+std::string_view fittingPrefix(std::string_view text, std::size_t cells) {
+  const std::string_view cut = text.substr(0, std::min(text.size(), cells));
+  return cut.substr(0, wholeCharacterBytes(cut));
+}
+
+// The cut bytes, with the one byte that is no whole character (if any) blanked.
 Text fitCells(std::string_view text, std::size_t cells) {
-  Text shown(fittingPrefix(text, cells));
-  if (shown.size() < std::min(text.size(), cells)) shown += ' ';
+  Text shown(text.substr(0, std::min(text.size(), cells)));
+  const std::size_t whole = wholeCharacterBytes(shown);
+  if (whole < shown.size()) shown[whole] = ' ';
   return shown;
 }
 

@@ -39,6 +39,4 @@ void showHelp(Console& console, int page, int position) {
   showText(console, helpText(help.group, help.n));
 }
 
-void clearHelp(Console& console) { showText(console, Text{}); }
-
 }  // namespace kx73

@@ -7,7 +7,5 @@ namespace kx73 {
 
 // position: the item on page 1, the store index of the field on pages 2..39.
 void showHelp(Console& console, int page, int position);
-// The help line blank: for a page-1 item without a help text.
-void clearHelp(Console& console);
 
 }  // namespace kx73

@@ -7,8 +7,7 @@ namespace kx73 {
 void showMainValue(Console& console, const SettingsStore& store, int item) {
   const std::optional<ValueDisplay> display = mainValueDisplay(store, item);
   if (!display) return;
-  const ItemPlace place = itemPlace(item);
-  console.placeCursor(place.row, place.column);
+  console.placeCursor(display->place.row, display->place.column);
   if (display->colour) console.setColour(*display->colour);
   console.printText(display->text);
   if (display->clearToColumn) console.moveToColumn(*display->clearToColumn);

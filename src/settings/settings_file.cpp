@@ -288,8 +288,8 @@ std::string writeSettings(const SettingsStore& store) {
       items([&](int k) { putField(out, table(k)); }, first, std::min(first + perLine - 1, table.count()));
   };
   // One message set per line.
-  fields(store.ComMessageFields, setLayout(FieldKind::Com).slotsPerSet);
-  fields(store.PilotMessageFields, setLayout(FieldKind::Pilot).slotsPerSet);
+  fields(store.ComMessageFields, comFieldsPerSet);
+  fields(store.PilotMessageFields, pilotFieldsPerSet);
   return out;
 }
 

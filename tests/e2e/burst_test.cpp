@@ -264,6 +264,13 @@ const Burst bursts[] = {
      std::vector<std::string>{down, up} + typed("z") + std::vector<std::string>{pageDown, pageUp},
      "[マッチメ闘技場ARENA-ｱﾘｰﾅ第二会場ABCDEFGH]",
      "マッチメ闘技場ARENA-ｱﾘｰﾅ第二会場ABCDEFGH\""},
+    {"MoreKeysThanOneRead",
+     times(400, {down, right, up}) + std::vector<std::string>{pageDown} + times(200, {down, "a", backspace}) +
+         typed("Q"),
+     "",
+     {},
+     "【環境設定画面（２）】",
+     "Q"},
 };
 
 class BurstOfKeys : public ::testing::TestWithParam<Burst> {

@@ -146,11 +146,16 @@ TEST_F(PageControllerTest, ItemsWithoutLabelsTakeTheRowsUnderTheRightColumn) {
   run(1, {keys::up, keys::up, keys::right, "5", keys::up, keys::esc});
   EXPECT_EQ(test::cellsUtf8(beforeKey(1), 22, 53, 2), "→");  // item 38
   EXPECT_EQ(test::cellsUtf8(beforeKey(2), 21, 53, 2), "→");  // item 37
-  // Item 37 shows the help text after item 36's; item 38 has none.
+  // Item 37 shows the help text after item 36's; item 38 the one after
+  // that, the first of the environment fields: the texts run on.
   const Text& help37 = helpText(HelpGroup::Main, 37);
   EXPECT_EQ(beforeKey(2).rowText(23).substr(0, help37.size()), help37);
-  EXPECT_EQ(beforeKey(1).rowText(23), std::string(80, ' '));
-  EXPECT_EQ(beforeKey(1).rowText(24).substr(0, 20), std::string(20, ' '));
+  const Text& help38 = helpText(HelpGroup::EnvironmentFields, 1);
+  EXPECT_EQ(helpText(HelpGroup::Main, 38), help38);
+  ASSERT_LE(help38.size(), 100u);
+  EXPECT_EQ(beforeKey(1).rowText(23) + beforeKey(1).rowText(24).substr(0, 20),
+            help38 + std::string(100 - help38.size(), ' '));
+  EXPECT_EQ(test::cellsUtf8(beforeKey(1), 23, 1, 10), "基本メッセ");
   EXPECT_EQ(store.MainItems[37], "");
   EXPECT_EQ(console.screen().scrollCount(), 0);
 }

@@ -194,6 +194,28 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"a", "b", keys::enter}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// However a stream of keys is cut into reads, the keys are the same, as
+// long as the second read comes within the ESC time or was found waiting.
+TEST(KeyDecoderSplits, AnyCutGivesTheSameKeys) {
+  const std::string stream =
+      "a\x1b[1;5D\x1b" "b\x1b[5;3~\x1bOP\x1b\x1b[A\x1b[200~x\ry\x1b[201~\x1b[24;2~\xe6\xbc\xa2\x1b[<0;1;2M\x1b[" +
+      std::string(40, '1') + "~\x1b[[B\x1bOa\x1b[6^z\x1b\x7f";
+  KeyDecoder whole;
+  const std::string expected = show(decodeAll(whole, {{0, stream}}, 100));
+  ASSERT_EQ(expected,
+            show({"a", keys::extended(115), keys::extended(48), keys::extended(153), keys::extended(59), keys::extended(152), "x",
+                  "y", keys::extended(136), "\x8a\xbf", keys::extended(60), keys::extended(141), keys::extended(118), "z",
+                  keys::extended(14)}));
+  for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+    for (bool waiting : {false, true}) {
+      KeyDecoder decoder;
+      const std::int64_t second = waiting ? 90 : 10;
+      EXPECT_EQ(show(decodeAll(decoder, {{0, stream.substr(0, cut)}, {second, stream.substr(cut), waiting}}, 100)), expected)
+          << "cut at " << cut << (waiting ? ", found waiting" : "");
+    }
+  }
+}
+
 TEST(KeyDecoderOptions, EscDelayIsAParameter) {
   KeyDecoder::Options options;
   options.escDelayMs = 100;

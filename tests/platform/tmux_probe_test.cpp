@@ -248,15 +248,51 @@ TEST_P(ProbeSignalTest, TerminalRestored) {
   EXPECT_NE(text.find("status=" + std::to_string(c.status)), std::string::npos) << text;
   EXPECT_EQ(logHas("interrupted " + std::to_string(c.signal)), c.graceful) << test::readFileBytes(log_);
   test::expectTerminalRestored(*session_, text, "PROBE");
+  EXPECT_EQ(session_->format("#{wrap_flag} #{cursor_flag}"), "1 1") << "auto-wrap and cursor";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProbeSignalTest,
                          ::testing::Values(SignalCase{"CtrlC", SIGINT, true, 130, true}, SignalCase{"Sigint", SIGINT, false, 130, true},
                                            SignalCase{"Sigterm", SIGTERM, false, 143, true},
                                            SignalCase{"Sighup", SIGHUP, false, 129, true},
+                                           SignalCase{"Sigquit", SIGQUIT, false, 128 + SIGQUIT, true},
+                                           SignalCase{"Sigusr1", SIGUSR1, false, 128 + SIGUSR1, true},
+                                           SignalCase{"Sigusr2", SIGUSR2, false, 128 + SIGUSR2, true},
+                                           SignalCase{"Sigalrm", SIGALRM, false, 128 + SIGALRM, true},
+                                           SignalCase{"Sigpipe", SIGPIPE, false, 128 + SIGPIPE, true},
+                                           SignalCase{"Sigvtalrm", SIGVTALRM, false, 128 + SIGVTALRM, true},
+                                           SignalCase{"Sigprof", SIGPROF, false, 128 + SIGPROF, true},
+                                           SignalCase{"Sigxcpu", SIGXCPU, false, 128 + SIGXCPU, true},
+                                           SignalCase{"Sigpwr", SIGPWR, false, 128 + SIGPWR, true},
+                                           SignalCase{"Sigstkflt", SIGSTKFLT, false, 128 + SIGSTKFLT, true},
+                                           SignalCase{"FirstRealTime", 34, false, 128 + 34, true},
+                                           SignalCase{"LastRealTime", 64, false, 128 + 64, true},
                                            SignalCase{"Segv", SIGSEGV, false, 139, false},
-                                           SignalCase{"Abrt", SIGABRT, false, 134, false}),
+                                           SignalCase{"Abrt", SIGABRT, false, 134, false},
+                                           SignalCase{"Sigtrap", SIGTRAP, false, 128 + SIGTRAP, false},
+                                           SignalCase{"Sigsys", SIGSYS, false, 128 + SIGSYS, false},
+                                           SignalCase{"Sigxfsz", SIGXFSZ, false, 128 + SIGXFSZ, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A shell loop over the program stops after Ctrl-C, because the program
+// dies of SIGINT as the shell itself would (it does not just exit 130).
+class ProbeLoopTest : public ProbeTest {
+ protected:
+  void start(const std::string& probe) override {
+    session_ = std::make_unique<TmuxSession>(
+        "bash -c " + test::shellQuote("for i in 1 2; do " + probe + "; echo next=$?; done; echo loop-ended"));
+  }
+};
+
+TEST_F(ProbeLoopTest, ShellLoopStopsAfterCtrlC) {
+  session_->sendKeys({"C-c"});
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return session_->dead(); })) << row(1);
+  for (const std::string& r : session_->rows()) {
+    EXPECT_EQ(r.find("next="), std::string::npos) << r;
+    EXPECT_EQ(r.find("loop-ended"), std::string::npos) << r;
+  }
+  EXPECT_TRUE(logHas("interrupted 2")) << test::readFileBytes(log_);
+}
 
 }  // namespace
 }  // namespace kx73

@@ -229,3 +229,29 @@ TEST_F(EditorKeysTest, ModifiedKeysChangeNothingAndEscStillSaves) {
 
 }  // namespace
 }  // namespace kx73
+
+namespace kx73 {
+namespace {
+
+// Ctrl-C in the editor stops a shell loop over it: the editor dies of
+// SIGINT, as the shell expects of a program it interrupted.
+TEST(EditorInALoop, CtrlCStopsTheLoop) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  test::ScratchDirectory settings;
+  settings.write("KX73SP.DTF", test::joinLines(test::sampleSettingsLines()));
+  TmuxSession session("bash -c " + test::shellQuote("for i in 1 2; do KX73=" + test::shellQuote(settings.path()) + " " +
+                                                    test::shellQuote(KX73CFG_BINARY) + "; echo next=$?; done; echo loop-ended"));
+  auto rows = [&] {
+    std::string text;
+    for (const std::string& r : session.rows()) text += r + "\n";
+    return text;
+  };
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return rows().find("【環境設定画面（１）】") != std::string::npos; })) << rows();
+  session.sendKeys({"C-c"});
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return session.dead(); })) << rows();
+  EXPECT_EQ(rows().find("next="), std::string::npos) << rows();
+  EXPECT_EQ(rows().find("loop-ended"), std::string::npos) << rows();
+}
+
+}  // namespace
+}  // namespace kx73

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -237,6 +238,85 @@ TEST_F(PtyTest, InterruptingSignalsGiveTheTerminalBackAndThrow) {
     sigaction(c.signal, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL) << c.signal;
   }
+}
+
+// Continued after a stop it did not see coming, the terminal takes its
+// modes again; keys read before the stop, or typed while stopped, survive.
+TEST_F(PtyTest, ContinueKeepsKeysTypedAhead) {
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+  terminal.enter();
+  Screen screen;
+  screen.print("page");
+  terminal.present(screen);
+  type("ab\x1b[");
+  EXPECT_EQ(terminal.readKey(true), "a");
+  output();
+  // A shell that ran while we were stopped left its own modes.
+  tcsetattr(slave_, TCSANOW, &original_);
+  type("B");
+  raise(SIGCONT);
+  EXPECT_EQ(terminal.readKey(true), "b");
+  EXPECT_EQ(terminal.readKey(true), keys::down);
+  struct termios raw {};
+  tcgetattr(slave_, &raw);
+  EXPECT_FALSE(raw.c_lflag & ICANON);
+  std::string repaint = output();
+  EXPECT_NE(repaint.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(repaint.find("page"), std::string::npos);
+  terminal.leave();
+}
+
+// Keys typed into the editor that it never read are gone when it ends, so
+// that they never reach the next reader of the terminal (the shell).
+TEST_F(PtyTest, UnreadKeysAreDiscardedAtTheEnd) {
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+  terminal.enter();
+  type("ls\r");
+  pollfd arrived{slave_, POLLIN, 0};
+  ASSERT_EQ(poll(&arrived, 1, 5000), 1);
+  terminal.leave();
+  EXPECT_EQ(poll(&arrived, 1, 0), 0);
+}
+
+// A terminal that takes no output (nobody reads the master) blocks every
+// write; SIGTERM must still end the program, with the modes given back.
+TEST_F(PtyTest, SignalEndsTheProgramWhileOutputIsBlocked) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+      terminal.enter();
+      Screen a;
+      Screen b;
+      for (int row = 1; row <= 24; ++row) {
+        a.placeCursor(row, 1);
+        a.print(std::string(80, 'a'));
+        b.placeCursor(row, 1);
+        b.print(std::string(80, 'b'));
+      }
+      for (int i = 0; i < 100000; ++i) terminal.present(i % 2 ? a : b);
+    } catch (const Interrupted& interrupted) {
+      endBySignal(interrupted.signal);
+    }
+    _exit(3);
+  }
+  // Long enough for the child to fill what the terminal buffers.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 500 && ended == 0; ++i) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "still blocked after SIGTERM";
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(restored());
 }
 
 TEST_F(PtyTest, VanishedTerminalEndsTheWaitLikeAHangUp) {

@@ -4,12 +4,14 @@
 // the new ones, and a failure never writes anything.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -164,6 +166,81 @@ TEST(SaveFaults, WritesThatFailInTheEditor) {
   EXPECT_EQ(directoryNames(scratch.path()), std::vector<std::string>{"status"});
   EXPECT_EQ(readFileBytes(dir.file("KX73SP.DTF")), oldBytes);
   EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"KX73SP.DTF"});
+}
+
+// In a real terminal: a settings file no save can write is noticed before
+// page 1; the edits made anyway end in a rescue copy, named on the screen
+// and, once the terminal is given back, in the scrollback.
+TEST(SaveFaults, AnUnsavableFileInTheEditorEndsInARescueCopy) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "no tmux";
+  TempDir dir, scratch, rescue;
+  writeFileBytes(dir.file("KX73.DTF"), sampleBytes());
+  fs::create_directory(dir.file("KX73SP.DTF"));
+  auto editor = editorPane(dir.path(), scratch.file("status"), "TMPDIR=" + shellQuote(rescue.path()) + " ");
+  TmuxSession& pane = *editor;
+  auto shows = [&](const std::string& utf8) {
+    return TmuxSession::waitUntil([&] {
+      for (const auto& row : pane.rows())
+        if (row.find(utf8) != std::string::npos) return true;
+      return false;
+    });
+  };
+  ASSERT_TRUE(shows("ファイルに書き込めません。編集内容は終了時に別のファイルへ保存されます"));
+  EXPECT_EQ(pane.rows()[1], "何かキーを押してください");
+  pane.sendKeys({"x"});
+  ASSERT_TRUE(shows("SAVE & QUIT")) << "page 1 did not follow the notice";
+  pane.sendKeys({"Right", "Escape"});
+  ASSERT_TRUE(shows("編集内容を保存しました: "));
+  const auto names = directoryNames(rescue.path());
+  ASSERT_EQ(names.size(), 1u);
+  const std::string copy = rescue.file(names[0]);
+  EXPECT_EQ(pane.rows()[0], "ファイルに書き込めません");
+  EXPECT_EQ(pane.rows()[2], "編集内容を保存しました: " + copy);
+  pane.sendKeys({"x"});
+  EXPECT_EQ(exitStatus(scratch.file("status")), "255");
+  EXPECT_TRUE(shows("編集内容を保存しました: " + copy)) << "not in the scrollback";
+  // The copy is what the save would have written: item 1 stepped from 7 to 1.
+  SettingsStore store;
+  readSettings(sampleBytes(), store);
+  store.MainItems[1] = "1";
+  EXPECT_TRUE(readFileBytes(copy) == writeSettings(store)) << "not the edits";
+  EXPECT_EQ(directoryNames(dir.path()), (std::vector<std::string>{"KX73.DTF", "KX73SP.DTF"}));
+}
+
+// In a real terminal, as an unprivileged user: their own file in a
+// directory they may not write is saved in place, with no notice and no
+// backup left behind.
+TEST(SaveFaults, AUsersFileInADirectoryTheyCannotWriteIsSavedInPlace) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "no tmux";
+  if (::geteuid() != 0 || std::system("command -v setpriv >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs root and setpriv to run the editor as another user";
+  TempDir dir, scratch, rescue;
+  for (const auto* d : {&dir, &scratch, &rescue}) ::chmod(d->path().c_str(), 0777);
+  ::chmod(dir.path().c_str(), 0755);  // root's: no new file for the user
+  writeFileBytes(dir.file("KX73SP.DTF"), sampleBytes());
+  ASSERT_EQ(::chown(dir.file("KX73SP.DTF").c_str(), 65534, 65534), 0);
+  struct stat before {};
+  ::stat(dir.file("KX73SP.DTF").c_str(), &before);
+  const std::string asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups env ";
+  auto editor = editorPane(dir.path(), scratch.file("status"), "TMPDIR=" + shellQuote(rescue.path()) + " " + asUser);
+  TmuxSession& pane = *editor;
+  ASSERT_TRUE(TmuxSession::waitUntil([&] {
+    for (const auto& row : pane.rows())
+      if (row.find("SAVE & QUIT") != std::string::npos) return true;
+    return false;
+  })) << "page 1 was not shown: " << pane.rows()[0];
+  pane.sendKeys({"Right", "Escape"});
+  EXPECT_EQ(exitStatus(scratch.file("status")), "0");
+  SettingsStore store;
+  readSettings(sampleBytes(), store);
+  store.MainItems[1] = "1";
+  EXPECT_TRUE(readFileBytes(dir.file("KX73SP.DTF")) == writeSettings(store)) << "not saved";
+  struct stat after {};
+  ::stat(dir.file("KX73SP.DTF").c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "not rewritten in place";
+  EXPECT_EQ(after.st_uid, 65534u);
+  EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"KX73SP.DTF"});
+  EXPECT_TRUE(directoryNames(rescue.path()).empty()) << "the backup was left behind";
 }
 
 // Settings files the editor cannot load: each ends in the fatal report, the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settings/settings_store.h"
+#include "support/temp_dir.h"
 
 namespace kx73::test {
 
@@ -16,28 +17,15 @@ std::vector<std::string> sampleSettingsLines();
 // Lines joined, each ended by CR LF.
 std::string joinLines(const std::vector<std::string>& lines);
 
-// A directory under the system's temporary directory, removed with its files.
-class ScratchDirectory {
+// A scratch directory (removed with its files) with readers and writers of
+// the files in it by name.
+class ScratchDirectory : public TempDir {
  public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-#ifdef _WIN32
-  std::string file(const std::string& name) const { return path_ + "\\" + name; }  // as Windows names it
-#else
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-#endif
-  void write(const std::string& name, const std::string& bytes) const;
-  std::string read(const std::string& name) const;
+  void write(const std::string& name, const std::string& bytes) const { writeFileBytes(file(name), bytes); }
+  std::string read(const std::string& name) const { return readFileBytes(file(name)); }
   bool exists(const std::string& name) const;
   // The names of the files in it, sorted.
-  std::vector<std::string> names() const;
-
- private:
-  std::string path_;
+  std::vector<std::string> names() const { return directoryNames(path()); }
 };
 
 }  // namespace kx73::test
