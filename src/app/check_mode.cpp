@@ -393,6 +393,21 @@ CheckResult checkSettingsBytes(std::string_view bytes, const Messages& messages)
   return result;
 }
 
+std::optional<LoadFaultLine> loadFaultLine(std::string_view bytes, std::string_view hostFileName,
+                                           const Messages& messages) {
+  const auto fault = findLoadFault(bytes);
+  if (!fault) return std::nullopt;
+  auto line = [&](const Messages& in, std::string_view name) {
+    std::vector<std::string_view> a(fault->arguments.begin(), fault->arguments.end());
+    a.resize(4);
+    return in.text(Message::FaultLocation, {name, std::to_string(fault->firstLine), std::to_string(fault->item),
+                                            in.text(fault->what, {a[0], a[1], a[2], a[3]})});
+  };
+  const Messages screen(messages.language(), TerminalEncoding::ShiftJis);
+  return LoadFaultLine{line(screen, hostTextToCp932(hostFileName, messages.encoding())),
+                       line(messages, hostFileName)};
+}
+
 std::string checkReportText(const CheckResult& result, std::string_view fileName, const Messages& messages) {
   const std::string file(fileName);
   std::string text;

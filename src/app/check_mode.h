@@ -43,6 +43,16 @@ CheckResult checkSettingsBytes(std::string_view bytes, const Messages& messages)
 // and why. Nothing when the bytes load.
 std::optional<CheckFinding> findLoadFault(std::string_view bytes);
 
+// The line below the fatal report of a file that does not load, "NAME:LINE:
+// item N: why": CP932 for the screen, in the messages' encoding for stderr.
+// Nothing when the bytes load or the fault has no place in them.
+struct LoadFaultLine {
+  Text onScreen;
+  std::string onStderr;
+};
+std::optional<LoadFaultLine> loadFaultLine(std::string_view bytes, std::string_view hostFileName,
+                                           const Messages& messages);
+
 // The report's lines, each "FILE:LINE: message", then the summary line.
 std::string checkReportText(const CheckResult& result, std::string_view fileName, const Messages& messages);
 

@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
 #else
     kx73::TtyTerminal terminal(encoding);
 #endif
-    outcome = kx73::runEditor(terminal, {place.homeDirectory, encoding});
+    outcome = kx73::runEditor(terminal, {place.homeDirectory, encoding, messages.language()});
   } catch (const std::exception& error) {
     // The terminal is already given back; nothing was saved.
     say(stderr, messages.text(Message::Unexpected, {error.what()}));

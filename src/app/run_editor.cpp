@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/check_mode.h"
 #include "app/messages.h"
 #include "app/save_flow.h"
 #include "catalogue/table_pages.h"
 #include "input/page_controller.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
+#include "platform/files.h"
 #include "screens/key_summary.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
@@ -47,6 +49,24 @@ std::string fullPath(const std::string& hostPath) {
   return full + std::string(rest);
 }
 
+// A file that does not load: below the report, where it broke.
+void addLoadFaultLine(FatalError& error, const EditorSetup& setup) {
+  const auto hostPath = findSettingsFile(setup.homeDirectory, setup.encoding);
+  if (!hostPath) return;
+  std::string bytes;
+  try {
+    bytes = readWholeFile(*hostPath);
+  } catch (const FatalError&) {
+    return;
+  }
+  const std::size_t slash = hostPath->find_last_of('/');
+  const std::string name = slash == std::string::npos ? *hostPath : hostPath->substr(slash + 1);
+  if (auto line = loadFaultLine(bytes, name, Messages(setup.language, setup.encoding))) {
+    error.note = std::move(line->onScreen);
+    error.noteOnStderr = std::move(line->onStderr);
+  }
+}
+
 EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSetup& setup,
                           KeySummaryTerminal& keySummary) {
   console.setScreenSize(80, 24);
@@ -55,7 +75,14 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
   SavePlan plan;
   plan.rescueDirectories = rescueDirectories(std::getenv("TMPDIR"), std::getenv("HOME"));
   plan.encoding = setup.encoding;
-  if (!loadSettings(store, setup.homeDirectory, plan.origin, setup.encoding)) {
+  bool loaded = false;
+  try {
+    loaded = loadSettings(store, setup.homeDirectory, plan.origin, setup.encoding);
+  } catch (FatalError& error) {
+    addLoadFaultLine(error, setup);
+    throw;
+  }
+  if (!loaded) {
     // No settings file: end silently, but never leave the terminal taken.
     console.giveTerminalBack();
     return {};

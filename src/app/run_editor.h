@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/messages.h"
 #include "platform/encoding.h"
 #include "platform/terminal.h"
 #include "platform/text.h"
@@ -19,6 +20,7 @@ Text getHomeDirectory();
 struct EditorSetup {
   Text homeDirectory;  // empty or ends in a backslash
   TerminalEncoding encoding = TerminalEncoding::Utf8;
+  Language language = Language::English;  // of the lines outside the screen
 };
 
 // How the editor ended. status: 0 after a normal end and when neither

@@ -108,6 +108,12 @@ std::span<const Cell, Screen::columns> Screen::rowCells(int row) const {
   return std::span<const Cell, columns>(cells_.data() + static_cast<std::size_t>(row - 1) * columns, columns);
 }
 
+void Screen::copyRow(const Screen& other, int row) {
+  std::span<const Cell, columns> from = other.rowCells(row);
+  std::copy(from.begin(), from.end(), cells_.begin() + static_cast<std::ptrdiff_t>(row - 1) * columns);
+  stamps_[static_cast<std::size_t>(row - 1)] = other.rowStamp(row);
+}
+
 std::string Screen::rowText(int row) const {
   std::string text;
   for (int column = 1; column <= columns; ++column) {

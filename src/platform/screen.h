@@ -69,6 +69,10 @@ class Screen {
   // backend that remembers a row's number knows it unchanged without
   // looking at its cells.
   std::uint64_t rowStamp(int row) const { return stamps_[static_cast<std::size_t>(row - 1)]; }
+  // Makes a row the same as that row of `other` (cells and stamp), for a
+  // backend that keeps its own copy of what it shows. The screens have the
+  // same number of rows.
+  void copyRow(const Screen& other, int row);
 
  private:
   void put(Cell cell, int width);

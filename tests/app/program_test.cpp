@@ -348,3 +348,31 @@ TEST_F(ProgramTest, TheSavedLineInJapanese) {
 
 }  // namespace
 }  // namespace kx73
+
+namespace kx73 {
+namespace {
+
+TEST_F(ProgramTest, ALoadFaultIsLocatedOnStderrToo) {
+  const std::vector<std::string> lines = test::sampleSettingsLines();
+  const std::string head = test::joinLines(std::vector<std::string>(lines.begin(), lines.begin() + 11));
+  tree.write("settings/KX73SP.DTF", head + "\"ANN1.MSG\",\"" + test::cp932("実況") + "\",\"C:\\KX73\\ANN");
+  struct Row {
+    const char* lang;
+    std::string located;
+  };
+  const Row rows[] = {
+      {"C.UTF-8", "KX73SP.DTF:12: item 3: the file ends inside a quoted text"},
+      {"ja_JP.UTF-8", "KX73SP.DTF:12: 項目 3: 引用符で始まる文字列の途中でファイルが終わっています"},
+  };
+  for (const Row& row : rows) {
+    Launch l{{"settings"}, {{"LANG", row.lang}}, root(), true, {"x"}};
+    l.pageShows = "何かキーを押してください";
+    const Outcome o = launch(l);
+    EXPECT_EQ(o.status, 255) << row.lang;
+    EXPECT_EQ(o.err, "ファイルにもうデータがありません\n何かキーを押してください\n" + row.located + "\n") << row.lang;
+    EXPECT_EQ(test::directoryNames(tree.file("settings")), std::vector<std::string>{"KX73SP.DTF"});
+  }
+}
+
+}  // namespace
+}  // namespace kx73

@@ -32,11 +32,7 @@ class EditorSignalTest : public ::testing::TestWithParam<SignalCase> {
   void SetUp() override {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   }
-  std::string pane() {
-    std::string text;
-    for (const std::string& r : session_->rows()) text += r + "\n";
-    return text;
-  }
+  std::string pane() const { return session_->text(); }
   // The editor: the one child of the pane's shell.
   pid_t editorPid() {
     std::string shell = session_->format("#{pane_pid}");
@@ -52,23 +48,15 @@ TEST_P(EditorSignalTest, EndsWithTheTerminalRestoredAndTheFileUntouched) {
   const SignalCase& c = GetParam();
   const std::string sample = test::joinLines(test::sampleSettingsLines());
   settings.write("KX73SP.DTF", sample);
-  // "trap :" keeps the shell alive through a typed Ctrl-C and is not inherited.
-  session_ = std::make_unique<TmuxSession>(
-      "sh -c " + test::shellQuote("trap : INT; KX73=" + test::shellQuote(settings.path()) + " " +
-                                  test::shellQuote(KX73CFG_BINARY) + "; echo status=$?; stty -a; exec sleep 600"));
+  session_ = std::make_unique<TmuxSession>(test::thenStatusAndModes(
+      "KX73=" + test::shellQuote(settings.path()) + " " + test::shellQuote(KX73CFG_BINARY)));
   ASSERT_TRUE(TmuxSession::waitUntil([&] { return pane().find("【環境設定画面（１）】") != std::string::npos; })) << pane();
   // A change not yet saved: colour item 1 stepped, then a page further.
   session_->sendKeys({"Right", "PageDown"});
   ASSERT_TRUE(TmuxSession::waitUntil([&] { return pane().find("【環境設定画面（２）】") != std::string::npos; })) << pane();
   pid_t pid = editorPid();
   ASSERT_GT(pid, 0);
-  if (c.fromKeyboard) {
-    session_->sendKeys({"C-c"});
-  } else {
-    kill(pid, c.signal);
-  }
-  ASSERT_TRUE(TmuxSession::waitUntil([&] { return pane().find("speed") != std::string::npos; })) << pane();
-  std::string text = pane();
+  const std::string text = test::endAndWaitForModes(*session_, pid, c.signal, c.fromKeyboard);
   EXPECT_NE(text.find("status=" + std::to_string(128 + c.signal)), std::string::npos) << text;
   test::expectTerminalRestored(*session_, text, "環境設定画面");
   EXPECT_EQ(settings.read("KX73SP.DTF"), sample);

@@ -40,11 +40,7 @@ class EditorPane {
     session_.sendKeys(std::vector<std::string>(static_cast<std::size_t>(times), name));
   }
   void literal(const std::string& utf8) { session_.sendText(utf8); }
-  std::string screen() const {
-    std::string text;
-    for (const std::string& row : session_.rows()) text += row + "\n";
-    return text;
-  }
+  std::string screen() const { return session_.text(); }
 
   // Waits until the pane shows every text; false after a generous while.
   bool waitFor(const std::vector<std::string>& texts) const {

@@ -292,10 +292,11 @@ TEST(RendererWidth, WideCodePoints) {
 }
 
 
-// Frames replayed into a terminal: whatever the terminal showed before and
-// whatever width it gives the characters that may be drawn narrow, each frame
-// leaves exactly its screen on it, and a frame of the changes ends where a
-// full frame of the same screen does.
+// Frames replayed into a terminal: whatever the terminal showed before (an
+// older frame, the too-small notice, a repaint of the screen the renderer
+// keeps) and whatever width it gives the characters that may be drawn
+// narrow, each frame leaves exactly its screen on it, and a frame of the
+// changes ends where a full frame of the same screen does.
 class RendererReplayTest : public ::testing::TestWithParam<test::TerminalKind> {};
 
 // Two terminals show the same: every cell of the first `rows` rows and the cursor.
@@ -320,6 +321,7 @@ TEST_P(RendererReplayTest, EveryFrameLeavesExactlyItsScreen) {
     test::TerminalModel terminal(kind);
     Screen screen;
     std::vector<Screen> kept;
+    Screen given;  // the last screen given to the renderer
     for (int frame = 1; frame <= 8; ++frame) {
       unsigned char what = next();
       if (what < 12) screen.setSize(80, screen.rows() == 24 ? 25 : 24);  // the full frame after a new size
@@ -329,7 +331,19 @@ TEST_P(RendererReplayTest, EveryFrameLeavesExactlyItsScreen) {
       if (what >= 30 && what < 40) kept.push_back(screen);
       // Mostly small changes, as between two keys; now and then a new page.
       test::changeScreen(screen, next, what % 3 == 0 ? 60 : 1 + what % 6);
+      if (what >= 40 && what < 48) {  // a while too small: the screen held, the notice shown
+        renderer.hold(screen);
+        given = screen;
+        terminal.feed(renderer.tooSmallNotice(40, 10));
+        test::changeScreen(screen, next, 3);
+      }
+      if (what >= 48 && what < 56 && renderer.lastScreen() != nullptr) {  // a repaint of the last screen
+        renderer.invalidate();
+        terminal.feed(renderer.frame(*renderer.lastScreen()));
+        ASSERT_EQ(terminal.differences(given), "") << "seed " << seed << " frame " << frame << ": repaint";
+      }
       std::string bytes = renderer.frame(screen);
+      given = screen;
       // The terminal may get the frame in several reads, cut anywhere.
       for (std::size_t at = 0; at < bytes.size();) {
         std::size_t size = 1 + next() % 512;
@@ -352,6 +366,35 @@ INSTANTIATE_TEST_SUITE_P(Terminals, RendererReplayTest,
                          ::testing::Values(test::TerminalKind::Utf8Narrow, test::TerminalKind::Utf8Wide,
                                            test::TerminalKind::ShiftJis),
                          [](const auto& info) { return std::string(test::kindName(info.param)); });
+
+// The renderer's own copy of the last screen repaints it whole: cells and
+// the cursor, behind column 80 included, after frames and after a hold.
+TEST(RendererRepaint, TheKeptScreenDrawsWhatWasGivenLast) {
+  Renderer renderer;
+  EXPECT_EQ(renderer.lastScreen(), nullptr);
+  Screen screen;
+  screen.placeCursor(3, 10);
+  screen.print(cp932("→あいう"));
+  screen.placeCursor(5, 33, true);
+  renderer.frame(screen);
+  screen.placeCursor(7, 79);
+  screen.setColour(4, 1);
+  screen.print("xy");  // the print position ends behind column 80
+  for (bool held : {false, true}) {
+    if (held) {
+      renderer.hold(screen);
+    } else {
+      renderer.frame(screen);
+    }
+    ASSERT_NE(renderer.lastScreen(), nullptr);
+    renderer.invalidate();
+    test::TerminalModel terminal(test::TerminalKind::Utf8Narrow);
+    terminal.feed(renderer.frame(*renderer.lastScreen()));
+    EXPECT_EQ(terminal.differences(screen), "") << (held ? "held" : "drawn");
+    EXPECT_EQ(terminal.cursorRow(), 7);
+    EXPECT_EQ(terminal.cursorColumn(), 80);
+  }
+}
 
 // The model itself must see a frame that is wrong, or the test above proves nothing.
 TEST(RendererReplayModel, SeesAWrongCellAColourAndAMisplacedCursor) {

@@ -223,13 +223,7 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 class ProbeSignalTest : public ProbeTest, public ::testing::WithParamInterface<SignalCase> {
  protected:
   void start(const std::string& probe) override {
-    session_ = std::make_unique<TmuxSession>(
-        "sh -c " + test::shellQuote("trap : INT; " + probe + "; echo status=$?; stty -a; exec sleep 600"));
-  }
-  std::string pane() {
-    std::string text;
-    for (const std::string& r : session_->rows()) text += r + "\n";
-    return text;
+    session_ = std::make_unique<TmuxSession>(test::thenStatusAndModes(probe));
   }
 };
 
@@ -238,13 +232,7 @@ TEST_P(ProbeSignalTest, TerminalRestored) {
   const SignalCase& c = GetParam();
   pid_t pid = probePid();
   ASSERT_GT(pid, 0);
-  if (c.fromKeyboard) {
-    session_->sendKeys({"C-c"});
-  } else {
-    kill(pid, c.signal);
-  }
-  ASSERT_TRUE(TmuxSession::waitUntil([&] { return pane().find("speed") != std::string::npos; })) << pane();
-  std::string text = pane();
+  const std::string text = test::endAndWaitForModes(*session_, pid, c.signal, c.fromKeyboard);
   EXPECT_NE(text.find("status=" + std::to_string(c.status)), std::string::npos) << text;
   EXPECT_EQ(logHas("interrupted " + std::to_string(c.signal)), c.graceful) << test::readFileBytes(log_);
   test::expectTerminalRestored(*session_, text, "PROBE");

@@ -2,6 +2,7 @@
 #include "support/tmux_session.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,6 +64,12 @@ std::vector<std::string> TmuxSession::rows(bool escapes) const {
   return out;
 }
 
+std::string TmuxSession::text() const {
+  std::string out;
+  for (const std::string& row : rows()) out += row + "\n";
+  return out;
+}
+
 void TmuxSession::sendKeys(const std::vector<std::string>& names) const {
   std::string arguments = "send-keys -t probe";
   for (const std::string& name : names) arguments += " " + shellQuote(name);
@@ -86,12 +93,28 @@ std::string TmuxSession::format(const std::string& format) const {
   return out;
 }
 
+std::string thenStatusAndModes(const std::string& command) {
+  // "trap :" keeps the shell alive through a typed Ctrl-C and is not inherited.
+  return "sh -c " + shellQuote("trap : INT; " + command + "; echo status=$?; stty -a; exec sleep 600");
+}
+
+std::string endAndWaitForModes(const TmuxSession& session, int pid, int signal, bool fromKeyboard) {
+  if (fromKeyboard) {
+    session.sendKeys({"C-c"});
+  } else {
+    ::kill(pid, signal);
+  }
+  // "speed" begins what stty -a prints.
+  EXPECT_TRUE(TmuxSession::waitUntil([&] { return session.text().find("speed") != std::string::npos; }))
+      << session.text();
+  return session.text();
+}
+
 void expectTerminalRestored(const TmuxSession& session, const std::string& modes, const std::string& programMark) {
   // " icanon", not "-icanon": stty prints a mode that is off with a minus.
   for (const char* mode : {" icanon", " echo ", " icrnl"}) EXPECT_NE(modes.find(mode), std::string::npos) << mode << "\n" << modes;
   EXPECT_EQ(session.format("#{alternate_on}"), "0") << "the alternate screen was not left";
-  std::string pane;
-  for (const std::string& row : session.rows()) pane += row + "\n";
+  const std::string pane = session.text();
   EXPECT_EQ(pane.find(programMark), std::string::npos) << "the program's screen stayed:\n" << pane;
 }
 

@@ -26,6 +26,8 @@ class TmuxSession {
   // The pane's rows as UTF-8 (trailing blanks dropped); with escapes, with
   // tmux's SGR sequences for colours and attributes.
   std::vector<std::string> rows(bool escapes = false) const;
+  // The rows joined, each ended by "\n".
+  std::string text() const;
   // tmux key names ("Up", "PPage", "BSpace", "Escape", "C-c").
   void sendKeys(const std::vector<std::string>& names) const;
   // Text typed as it is (UTF-8).
@@ -48,6 +50,14 @@ class TmuxSession {
  private:
   std::string socket_;
 };
+
+// A command line for a session that runs `command` under a shell that,
+// once it ends, prints "status=N" and what `stty -a` says, then waits. A
+// typed Ctrl-C reaches the program; the shell stays.
+std::string thenStatusAndModes(const std::string& command);
+// Ends the program of such a session (process `pid`): with Ctrl-C typed when
+// `fromKeyboard`, else by sending `signal`. Returns the pane once the modes show.
+std::string endAndWaitForModes(const TmuxSession& session, int pid, int signal, bool fromKeyboard);
 
 // The terminal of `session` is as it was before the program ran: `modes`
 // (what `stty -a` printed in it afterwards) has line editing, echo and the

@@ -61,7 +61,7 @@ bool isWideCodePoint(char32_t cp) {
 Renderer::Renderer(bool shiftJis) : shiftJis_(shiftJis) {}
 
 void Renderer::invalidate() {
-  shownRows_ = 0;
+  known_ = false;
   row_ = column_ = -1;
   attributes_ = -1;
   cursorState_ = -1;
@@ -112,30 +112,46 @@ void Renderer::clearTerminal(std::string& out) {
 std::string Renderer::frame(const Screen& screen) {
   std::string out;
   const int rows = screen.rows();
-  const bool full = shownRows_ != rows;
+  const bool full = !known_ || last_.rows() != rows;
+  const bool self = &screen == &last_;  // a repaint of the screen held
   ColumnMarks marks{};
   if (full) {
     // Every cell of ours is then painted.
     clearTerminal(out);
     out.reserve(fullFrameBytes);
-    shownRows_ = rows;
-    shown_.resize(static_cast<std::size_t>(rows) * Screen::columns);
-    shownStamps_.resize(static_cast<std::size_t>(rows));
+    if (last_.rows() != rows) last_.setSize(Screen::columns, rows);
     marks.fill(true);
   }
   for (int row = 1; row <= rows; ++row) {
-    std::uint64_t& shownStamp = shownStamps_[static_cast<std::size_t>(row - 1)];
-    const std::uint64_t stamp = screen.rowStamp(row);
-    if (!full && stamp == shownStamp) continue;
-    std::span<const Cell, Screen::columns> cells = screen.rowCells(row);
-    std::span<Cell, Screen::columns> shown = shownRow(row);
-    shownStamp = stamp;
-    if (!full && !markChanged(cells, shown, marks)) continue;
-    writeCells(out, row, cells, marks);
-    std::copy(cells.begin(), cells.end(), shown.begin());
+    if (!full && screen.rowStamp(row) == last_.rowStamp(row)) continue;
+    if (full || markChanged(screen.rowCells(row), last_.rowCells(row), marks)) writeCells(out, row, screen.rowCells(row), marks);
+    if (!self) last_.copyRow(screen, row);
   }
+  takeCursor(screen);
   placeCursor(out, screen);
+  known_ = true;
   return out;
+}
+
+void Renderer::hold(const Screen& screen) {
+  if (&screen != &last_) {
+    if (last_.rows() != screen.rows()) {
+      last_ = screen;
+    } else {
+      for (int row = 1; row <= screen.rows(); ++row)
+        if (screen.rowStamp(row) != last_.rowStamp(row)) last_.copyRow(screen, row);
+      takeCursor(screen);
+    }
+  }
+  held_ = true;
+  invalidate();
+}
+
+// The cursor goes with the copy, so that a repaint puts it back.
+void Renderer::takeCursor(const Screen& screen) {
+  held_ = true;
+  if (&screen == &last_) return;
+  last_.placeCursor(screen.printRow(), screen.printColumn(), screen.cursorVisible());
 }
 
 // marks[c]: column c differs from what the terminal shows, or is the other

@@ -1,5 +1,5 @@
-// Screen frames to terminal bytes. Pure: keeps what the terminal shows (one
-// copy of the cells it last sent, and each row's stamp) and returns, for the
+// Screen frames to terminal bytes. Pure: keeps one copy of the last screen
+// (kept up to date row by row, by the rows' stamps) and returns, for the
 // next Screen, the bytes that change what the terminal shows into it (the
 // whole screen after invalidate()). The screen's cell (1, 1) is the
 // terminal's top left.
@@ -34,6 +34,12 @@ class Renderer {
   std::string frame(const Screen& screen);
   // Forget what the terminal shows: the next frame clears it and draws all.
   void invalidate();
+  // Takes `screen` as the last one without sending anything, for a terminal
+  // that cannot show it now (too small, or given back); the next frame is a
+  // full one.
+  void hold(const Screen& screen);
+  // The screen last given to frame() or hold(), for a repaint; nullptr before the first.
+  const Screen* lastScreen() const { return held_ ? &last_ : nullptr; }
   // A cleared terminal of `columns` x `rows` with the request to make it at
   // least 80 x 24, its size now, and that Ctrl-C quits without saving.
   std::string tooSmallNotice(int columns, int rows);
@@ -81,10 +87,8 @@ class Renderer {
       cursorState_ = 0;
     }
   }
-  std::span<Cell, Screen::columns> shownRow(int row) {
-    return std::span<Cell, Screen::columns>(shown_.data() + static_cast<std::size_t>(row - 1) * Screen::columns,
-                                            Screen::columns);
-  }
+  // The cursor of `screen` taken into last_.
+  void takeCursor(const Screen& screen);
   // Position and attributes are sent only when the terminal's differ.
   void moveTo(std::string& out, int row, int column) {
     if (row != row_ || column != column_) writeMove(out, row, column);
@@ -97,11 +101,10 @@ class Renderer {
   void writeAttributes(std::string& out, int attributes);
 
   bool shiftJis_;
-  // What the terminal shows: rows of cells, and the stamp each row had when
-  // drawn. shownRows_ 0: nothing known, the next frame is a full one.
-  int shownRows_ = 0;
-  std::vector<Cell> shown_;
-  std::vector<std::uint64_t> shownStamps_;
+  // The last screen, which the terminal shows while known_.
+  Screen last_;
+  bool held_ = false;
+  bool known_ = false;
   std::array<Glyph, 256> singles_{};
   std::array<GlyphRow, 256> doubles_{};
   // What the terminal is known to be in; -1 when unknown.

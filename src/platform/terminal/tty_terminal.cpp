@@ -125,7 +125,6 @@ struct TtyTerminal::State {
   struct termios saved {};
   Renderer renderer;
   KeyDecoder decoder;
-  std::optional<Screen> last;  // the last screen presented, for repaints
   int columns = 80;
   int rows = 24;
   bool noticeShown = false;
@@ -229,7 +228,7 @@ void TtyTerminal::giveModes() {
 
 void TtyTerminal::present(const Screen& screen) {
   State& s = *state_;
-  s.last = screen;
+  if (!s.entered || !s.fits()) s.renderer.hold(screen);  // kept for the repaint
   if (!s.entered) return;
   if (!s.fits()) {
     if (!s.noticeShown) writeAll(s.renderer.tooSmallNotice(s.columns, s.rows), -1);
@@ -436,7 +435,7 @@ void TtyTerminal::repaint() {
   State& s = *state_;
   s.renderer.invalidate();
   s.noticeShown = false;
-  if (s.last) present(*s.last);
+  if (const Screen* last = s.renderer.lastScreen()) present(*last);
 }
 
 void endBySignal(int signal) {
