@@ -59,7 +59,11 @@ void addLoadFaultLine(FatalError& error, const EditorSetup& setup) {
   } catch (const FatalError&) {
     return;
   }
+#ifdef _WIN32
+  const std::size_t slash = hostPath->find_last_of("\\/");
+#else
   const std::size_t slash = hostPath->find_last_of('/');
+#endif
   const std::string name = slash == std::string::npos ? *hostPath : hostPath->substr(slash + 1);
   if (auto line = loadFaultLine(bytes, name, Messages(setup.language, setup.encoding))) {
     error.note = std::move(line->onScreen);
