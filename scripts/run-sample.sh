@@ -4,6 +4,7 @@
 # place printed at the end.
 set -eu
 cd "$(dirname "$0")/.."
+echo "Building kx73cfg (build/default; the first time takes a minute)..."
 cmake --preset default >/dev/null
 cmake --build --preset default --target kx73cfg >/dev/null
 dir=$(mktemp -d "${TMPDIR:-/tmp}/kx73-sample.XXXXXX")

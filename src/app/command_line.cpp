@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "app/run_editor.h"
+#include "platform/file_texts.h"
 #include "platform/files.h"
 #include "settings/settings_file.h"
 
@@ -38,7 +40,11 @@ PathKind pathKind(const std::string& path) {
   struct stat st {};
   // "name/" would fail for a file: the question is what the name is.
   const std::string name = withoutTrailingSlash(path);
-  if (::stat(name.empty() ? "." : name.c_str(), &st) != 0) return PathKind::Missing;
+  if (::stat(name.empty() ? "." : name.c_str(), &st) != 0) {
+    // Longer than the system takes: reported as such, not as missing.
+    if (errno == ENAMETOOLONG) fail(fatalText::pathTooLong);
+    return PathKind::Missing;
+  }
   if ((st.st_mode & S_IFMT) == S_IFDIR) return PathKind::Directory;
   if ((st.st_mode & S_IFMT) == S_IFREG) return PathKind::File;
   return PathKind::Other;

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "app/check_mode.h"
 #include "app/command_line.h"
 #include "app/messages.h"
 #include "app/run_editor.h"
+#include "platform/fatal.h"
 #ifdef _WIN32
 #include "platform/win/win_console_terminal.h"
 #include "platform/win/win_environment.h"
@@ -57,6 +59,18 @@ bool terminalTypeUnusable(const char* term, const kx73::Messages& messages) {
 }
 #endif
 
+// Where the settings are; a path the system refuses (longer than it takes)
+// ends with the fatal report's lines on stderr and its status.
+std::optional<kx73::SettingsPlace> settingsPlace(const kx73::CommandLine& line, const char* kx73Variable,
+                                                 kx73::TerminalEncoding encoding, int& status) {
+  try {
+    return kx73::findSettingsPlace(line.place, kx73Variable, encoding);
+  } catch (const kx73::FatalError& error) {
+    status = kx73::reportFatal(nullptr, error, encoding);
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,8 +106,11 @@ int main(int argc, char** argv) {
     case kx73::CommandAction::Edit: break;
   }
 
+  int fatalStatus = 0;
   if (line.action == kx73::CommandAction::Check) {
-    const kx73::SettingsPlace place = kx73::findSettingsPlace(line.place, kx73Variable, encoding);
+    const auto found = settingsPlace(line, kx73Variable, encoding, fatalStatus);
+    if (!found) return fatalStatus;
+    const kx73::SettingsPlace& place = *found;
     if (place.problem != kx73::PlaceProblem::None) {
       say(stderr, placeMessage(messages, place));
       return kx73::placeProblemStatus(place.problem);
@@ -112,7 +129,9 @@ int main(int argc, char** argv) {
     say(stderr, messages.text(Message::NeedsTerminal));
     return 2;
   }
-  const kx73::SettingsPlace place = kx73::findSettingsPlace(line.place, kx73Variable, encoding);
+  const auto found = settingsPlace(line, kx73Variable, encoding, fatalStatus);
+  if (!found) return fatalStatus;
+  const kx73::SettingsPlace& place = *found;
   if (place.problem != kx73::PlaceProblem::None) {
     say(stderr, placeMessage(messages, place));
     return kx73::placeProblemStatus(place.problem);

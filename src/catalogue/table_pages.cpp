@@ -39,12 +39,9 @@ constexpr std::array<FieldSlot, envEntriesOnPage> envSlots{{
     KX73_ANNOUNCER(12), KX73_ANNOUNCER(13), KX73_ANNOUNCER(14), KX73_ANNOUNCER(15),
 #undef KX73_ANNOUNCER
     // Six triggers side by side, then the formula line.
-    {17, 19, 8, {envTable, 4}, plain},
-    {17, 29, 8, {envTable, 4}, plain},
-    {17, 39, 8, {envTable, 4}, plain},
-    {17, 49, 8, {envTable, 4}, plain},
-    {17, 59, 8, {envTable, 4}, plain},
-    {17, 69, 8, {envTable, 4}, plain},
+#define KX73_TRIGGER(column) {17, column, 8, {envTable, 4}, plain}
+    KX73_TRIGGER(19), KX73_TRIGGER(29), KX73_TRIGGER(39), KX73_TRIGGER(49), KX73_TRIGGER(59), KX73_TRIGGER(69),
+#undef KX73_TRIGGER
     {19, 2, 77, {envTable, 5}, plain},
 }};
 

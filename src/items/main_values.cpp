@@ -5,6 +5,7 @@
 #include "items/main_values.h"
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "catalogue/table_pages.h"
@@ -60,10 +61,21 @@ const std::array<Text, 2> deadPilotNames{
     Text{"\x96\xbc\x91\x4f\x8d\xed\x8f\x9c  "},        // 名前削除 + 2 blanks
 };
 
+// The kinds whose value picks one name of a list.
+struct NamedChoice {
+  ItemKind kind;
+  std::span<const Text> names;
+};
+const NamedChoice namedChoices[] = {
+    {ItemKind::Field, fieldNames},
+    {ItemKind::SystemMessage, systemMessageNames},
+    {ItemKind::Digest, digestNames},
+    {ItemKind::DeadPilot, deadPilotNames},
+};
+
 // The v-th name of a choice, or nullptr when v selects none.
-template <std::size_t N>
-const Text* choice(const std::array<Text, N>& names, int v) {
-  if (v < 0 || v >= static_cast<int>(N)) return nullptr;
+const Text* choice(std::span<const Text> names, int v) {
+  if (v < 0 || v >= static_cast<int>(names.size())) return nullptr;
   return &names[static_cast<std::size_t>(v)];
 }
 
@@ -143,16 +155,11 @@ std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int ite
       shown = v == 0 ? percentOffText : fullWidthDecimal(v) + percentText;
       break;
     case ItemKind::Field:
-      name = choice(fieldNames, v);
-      break;
     case ItemKind::SystemMessage:
-      name = choice(systemMessageNames, v);
-      break;
     case ItemKind::Digest:
-      name = choice(digestNames, v);
-      break;
     case ItemKind::DeadPilot:
-      name = choice(deadPilotNames, v);
+      for (const NamedChoice& named : namedChoices)
+        if (named.kind == kind) name = choice(named.names, v);
       break;
   }
   if (name) shown = *name;

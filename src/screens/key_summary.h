@@ -35,6 +35,7 @@ class KeySummaryTerminal : public Terminal {
   // console presents its own screen, which lives as long as it does.
   void present(const Screen& screen) override;
   std::optional<KeyText> readKey(bool wait) override;
+  bool keyWaiting() override { return terminal_.keyWaiting(); }
 
  private:
   Terminal& terminal_;

@@ -18,20 +18,27 @@ namespace {
 constexpr char endOfFile = '\x1a';
 
 // Reads items one at a time from the bytes before the first end-of-file byte.
-// An item's text is a view into the bytes, or into a scratch buffer when
-// bytes had to be dropped; it lives until the next item is read.
+// An item's text is handed to `use` as a view into the bytes, or into a
+// scratch buffer when bytes had to be dropped: no copy for the message
+// fields, which take it straight into their table, and no view that could
+// outlive the next item.
 class ItemReader {
  public:
   ItemReader(std::string_view bytes, std::vector<ItemSpan>* spans)
       : data_(bytes.substr(0, bytes.find(endOfFile))), spans_(spans) {}
 
   // A text item, quoted or not.
-  std::string_view text() {
+  template <class Use>
+  void text(Use&& use) {
     beginItem();
     const std::size_t begin = pos_;
     const bool isQuoted = data_[pos_] == '"';
-    std::string_view value = isQuoted ? quoted() : unquotedText();
+    use(isQuoted ? quoted() : unquotedText());
     note(begin, isQuoted);
+  }
+  Text text() {
+    Text value;
+    text([&](std::string_view read) { value = read; });
     return value;
   }
 
@@ -146,10 +153,11 @@ SettingsStore readItems(std::string_view bytes, std::vector<ItemSpan>* spans) {
 
   SettingsStore store(mainCount, envCount);
   store.MainItems[0] = std::move(header);
-  for (int k = 1; k <= mainItemsInFile; ++k) store.MainItems[k] = in.text();
-  for (int k = 1; k <= envCount; ++k) store.EnvEntries[k] = in.text();
-  for (int k = 1; k <= comCount; ++k) store.ComMessageFields.set(k, in.text());
-  for (int k = 1; k <= pilotCount; ++k) store.PilotMessageFields.set(k, in.text());
+  auto into = [&in](Text& value) { in.text([&](std::string_view read) { value = read; }); };
+  for (int k = 1; k <= mainItemsInFile; ++k) into(store.MainItems[k]);
+  for (int k = 1; k <= envCount; ++k) into(store.EnvEntries[k]);
+  for (int k = 1; k <= comCount; ++k) in.text([&](std::string_view read) { store.ComMessageFields.set(k, read); });
+  for (int k = 1; k <= pilotCount; ++k) in.text([&](std::string_view read) { store.PilotMessageFields.set(k, read); });
   return store;
 }
 

@@ -1,6 +1,7 @@
 #include "settings/settings_store.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -17,18 +18,35 @@ std::size_t FixedFieldTable::offset(int k) const {
 
 std::string_view FixedFieldTable::operator()(int k) const {
   const std::size_t at = offset(k);
-  if (fields_.empty()) return blank_;
+  if (at >= fields_.size()) return blank_;
   return std::string_view(fields_).substr(at, width_);
 }
 
-// In place; the text may be a view into this table.
+// In place; the text may be a view into this table. The buffer reaches only
+// as far as the last field given a non-blank text: a file of mostly empty
+// fields (the usual case) neither blank-fills nor touches the rest.
 void FixedFieldTable::set(int k, std::string_view text) {
   const std::size_t at = offset(k);
-  if (fields_.empty()) fields_.assign((static_cast<std::size_t>(count_) + 1) * width_, ' ');
+  text = text.substr(0, std::min(text.size(), width_));
+  if (at >= fields_.size()) {
+    if (text.find_first_not_of(' ') == std::string_view::npos) return;
+    // Growing may move the buffer the text is a view into.
+    const std::less<const char*> before;
+    if (!before(text.data(), fields_.data()) && before(text.data(), fields_.data() + fields_.size())) {
+      const Text kept(text);
+      fields_.resize(at + width_, ' ');
+      write(at, kept);
+      return;
+    }
+    fields_.resize(at + width_, ' ');
+  }
+  write(at, text);
+}
+
+void FixedFieldTable::write(std::size_t at, std::string_view text) {
   char* field = fields_.data() + at;
-  const std::size_t n = std::min(text.size(), width_);
-  Text::traits_type::move(field, text.data(), n);
-  Text::traits_type::assign(field + n, width_ - n, ' ');
+  Text::traits_type::move(field, text.data(), text.size());
+  Text::traits_type::assign(field + text.size(), width_ - text.size(), ' ');
 }
 
 void FixedFieldTable::clear() { fields_.clear(); }

@@ -30,11 +30,13 @@ class FixedFieldTable {
 
  private:
   std::size_t offset(int k) const;
+  // The text (at most width bytes) into the field at `at`, blanks after it.
+  void write(std::size_t at, std::string_view text);
 
   int count_;
   std::size_t width_;
-  Text blank_;   // one blank field: every field while fields_ is empty
-  Text fields_;  // empty, or (count + 1) * width bytes
+  Text blank_;   // one blank field: every field past the end of fields_
+  Text fields_;  // fields 0 .. up to the last one set non-blank, width bytes each
 };
 
 struct SettingsStore {

@@ -93,15 +93,9 @@ class EditorOnPty {
   }
   void type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
   // How many bytes the editor has read so far, from any file.
-  long bytesRead() {
-    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
-    std::string name;
-    long value = -1;
-    while (io >> name >> value) {
-      if (name == "rchar:") return value;
-    }
-    return -1;
-  }
+  long bytesRead() { return ioCount("rchar:"); }
+  // How many write calls it has made so far.
+  long writeCalls() { return ioCount("syscw:"); }
   bool running() { return status_ < 0 && waitpid(pid_, &status_, WNOHANG) == 0; }
   // The wait status once it has ended (within a generous while), else -1.
   int ended() {
@@ -110,6 +104,16 @@ class EditorOnPty {
   }
 
  private:
+  long ioCount(const std::string& field) {
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string name;
+    long value = -1;
+    while (io >> name >> value) {
+      if (name == field) return value;
+    }
+    return -1;
+  }
+
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
@@ -198,6 +202,27 @@ class EditorKeysTest : public ::testing::Test {
   ino_t loaded_ = 0;
   std::unique_ptr<TmuxSession> session_;
 };
+
+// Keys that come together are all acted on before the screen is drawn:
+// one frame for the burst, not one per key.
+TEST(EditorBusy, ABurstOfKeysIsDrawnOnce) {
+  test::ScratchDirectory settings;
+  settings.write("KX73SP.DTF", test::joinLines(test::sampleSettingsLines()));
+  EditorOnPty editor(settings.path());
+  ASSERT_TRUE(editor.started());
+  ASSERT_TRUE(editor.waitFor("【環境設定画面（１）】")) << editor.screen();
+  const std::string first = editor.screen();
+  std::string burst;
+  for (int i = 0; i < 60; ++i) burst += "\x1b[B\x1b[A\x1b[B";
+  const long before = editor.writeCalls();
+  ASSERT_GE(before, 0) << "no /proc/PID/io";
+  editor.type(burst);
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return editor.screen() != first; })) << editor.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The terminal may hand the burst over in more than one read.
+  EXPECT_LE(editor.writeCalls() - before, 3);
+  EXPECT_TRUE(editor.running());
+}
 
 // Alt, Ctrl and Shift keys that the pages have no use for change nothing on
 // page 1 and in a page-2 field, and never end the editor; a lone ESC still saves.

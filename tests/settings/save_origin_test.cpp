@@ -2,11 +2,13 @@
 // refuses: a file larger than the limit, a path longer than the system
 // takes, and a directory name that ends in a byte a Shift-JIS lead byte
 // would swallow the separator after.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -76,7 +78,33 @@ TEST(SettingsOrigin, LoadsTheFileLayerRefuses) {
   }
 }
 
-#ifndef _WIN32  // byte names: Windows names are UTF-16, converted from CP932
+#ifndef _WIN32  // a POSIX shell, and names as bytes: Windows names are UTF-16
+// The program itself: a KX73 longer than the system takes ends with the
+// fatal report's lines and its status, never as a missing directory or an
+// uncaught failure.
+TEST(SettingsOrigin, TheProgramReportsAPathTooLong) {
+  TempDir dir;
+  std::string deep = dir.path();
+  // Every directory exists, but the settings file's path would be too long.
+  while (deep.size() + 101 < PATH_MAX - 12) {
+    deep += "/" + std::string(100, 'd');
+    ASSERT_TRUE(fs::create_directory(deep));
+  }
+  deep += "/" + std::string(PATH_MAX - 6 - deep.size(), 'e');
+  ASSERT_TRUE(fs::create_directory(deep));
+  for (const std::string& home : {dir.path() + "/" + std::string(NAME_MAX + 1, 'n'), deep}) {
+    const std::string command = "KX73='" + home + "' LC_ALL=C.UTF-8 '" KX73CFG_BINARY "' --check 2>&1 >/dev/null";
+    std::FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+    const int status = ::pclose(out);
+    EXPECT_EQ(WEXITSTATUS(status), 255) << home.size();
+    EXPECT_EQ(text, "パス名が長すぎます\n何かキーを押してください\n") << home.size();
+  }
+}
+
 // "ぁ" in UTF-8 ends in 0x81, a Shift-JIS lead byte; the editor under a
 // Shift-JIS terminal still finds the settings in that directory and saves
 // them there.

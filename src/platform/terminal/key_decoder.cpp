@@ -53,7 +53,7 @@ Match matchShiftJis(std::string_view bytes, bool timedOut) {
   if (!isLeadByte(b)) return {1, {}};
   if (bytes.size() < 2) return timedOut ? Match{1, {}} : needMore;
   auto trail = static_cast<unsigned char>(bytes[1]);
-  bool trailByte = trail >= 0x40 && trail <= 0xfc && trail != 0x7f;
+  bool trailByte = isTrailByte(trail);
   if (!trailByte) return {1, {}};
   std::string_view pair = bytes.substr(0, 2);
   if (cp932CodePoint(pair) == 0) return {2, {}};  // a pair that is no character goes whole
