@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -212,6 +213,46 @@ TEST(Check, ReportLinesNameFileLineAndItem) {
   const Messages japanese(Language::Japanese, TerminalEncoding::Utf8);
   const std::string report = checkReportText(result, "KX73SP.DTF", japanese);
   EXPECT_EQ(report.substr(0, report.find('\n')), "KX73SP.DTF:1: 項目 5: 件数 558 は 1008 として保存されます");
+}
+
+// Files bent at random from the sample: bytes of the format's own kinds
+// put in, taken out or changed. Whatever the file, the lines the check
+// names as changing are those a save changes, and a file that does not
+// load has its fault placed inside it.
+TEST(Check, OnBentFilesTheLinesAlwaysAgreeWithTheSave) {
+  const std::string sample = join(sampleLines());
+  const std::string alphabet = std::string(",\"\r\n \t09.-a&H\x1a\x81\x40", 17) + std::string(1, '\0');
+  std::mt19937 random(20261221);
+  int loaded = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes = sample;
+    const int edits = 1 + static_cast<int>(random() % 6);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = random() % bytes.size();
+      const char c = alphabet[random() % alphabet.size()];
+      switch (random() % 3) {
+        case 0: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+        case 1: bytes.erase(at, 1 + random() % 3); break;
+        default: bytes[at] = c; break;
+      }
+    }
+    const CheckResult result = checkSettingsBytes(bytes, english);
+    if (!result.loads) {
+      ASSERT_EQ(result.findings.size(), 1u) << round;
+      EXPECT_GE(result.findings[0].firstLine, 1) << round;
+      EXPECT_GE(result.findings[0].item, 1) << round;
+      continue;
+    }
+    ++loaded;
+    SettingsStore store;
+    readSettings(bytes, store);
+    std::set<int> reported;
+    for (const CheckFinding& f : result.findings)
+      if (f.changes)
+        for (int l = f.firstLine; l <= f.lastLine; ++l) reported.insert(l);
+    ASSERT_EQ(reported, differingLines(bytes, writeSettings(store))) << "round " << round;
+  }
+  EXPECT_GT(loaded, 100);
 }
 
 struct FaultCase {
