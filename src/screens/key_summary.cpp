@@ -129,7 +129,7 @@ void drawKeySummary(Screen& screen, int page, std::string_view settingsFile) {
     }
   };
   lines(everyPage);
-  if (page == 1) {
+  if (page == firstPage) {
     lines(mainPage);
   } else {
     lines(tablePage);
