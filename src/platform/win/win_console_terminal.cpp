@@ -310,7 +310,7 @@ void WinConsoleTerminal::readInput() {
   if (!ReadConsoleInputW(s.input, records, 64, &got)) {
     // The console is gone: as after a hang-up.
     leave();
-    throw Interrupted{hangUpSignal, 128 + hangUpSignal};
+    throw Interrupted{hangUpSignal};
   }
   bool resized = false;
   for (DWORD i = 0; i < got; ++i) {
@@ -344,7 +344,7 @@ void WinConsoleTerminal::checkInterrupted() {
   if (signal == 0) return;
   ResetEvent(interruptEvent);
   leave();
-  throw Interrupted{signal, 128 + signal};
+  throw Interrupted{signal};
 }
 
 // The size of the window onto the editor's buffer.
