@@ -129,7 +129,7 @@ struct TtyTerminal::State {
   int rows = 24;
   bool noticeShown = false;
   std::bitset<128> pending;   // signals collected from the pipe, not yet acted on
-  struct sigaction old[128];
+  struct sigaction old[128] = {};  // zero where a signal cannot be caught
   char readBuffer[16384];
 
   bool fits() const { return columns >= Screen::columns && rows >= 24; }
@@ -141,7 +141,10 @@ struct TtyTerminal::State {
   }
 };
 
-TtyTerminal::TtyTerminal(TerminalEncoding encoding, int inputFd, int outputFd) : state_(std::make_unique<State>()) {
+// Default-initialised, not value-initialised: the 16 KB read buffer is
+// written before it is read, and zeroing it cost a fortieth of the start-up's
+// instructions.
+TtyTerminal::TtyTerminal(TerminalEncoding encoding, int inputFd, int outputFd) : state_(new State) {
   State& s = *state_;
   s.input = inputFd;
   s.output = outputFd;
