@@ -60,7 +60,6 @@ constexpr MessageRow messageRows[] = {
      "COM メッセージの欄の数が {1} です。0 から {2} でなければなりません"},
     {Message::PilotCountOutOfRange, "the count of pilot message fields is {1}; the editor takes 0 to {2}",
      "パイロットメッセージの欄の数が {1} です。0 から {2} でなければなりません"},
-    {Message::CannotRead, "{1}: the file cannot be read", "{1}: ファイルを読み込めません"},
     {Message::CheckLine, "{1}:{2}: {3}", "{1}:{2}: {3}"},
     {Message::CheckItem, "item {1}: {2}", "項目 {1}: {2}"},
     {Message::CheckLines, "lines {1} to {2}: {3}", "{1} 行から {2} 行: {3}"},

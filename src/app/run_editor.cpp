@@ -106,7 +106,7 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
 
 EditorOutcome interrupted(const Interrupted& interruption) {
   EditorOutcome outcome;
-  outcome.status = interruption.status;
+  outcome.status = interruption.status();
   outcome.signal = interruption.signal;
   return outcome;
 }

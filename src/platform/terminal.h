@@ -16,10 +16,11 @@ using KeyText = std::string;
 // Thrown out of a key wait (or a present) when a signal ends the program
 // (SIGINT, SIGTERM, SIGHUP and the others whose default action ends a
 // process) or the terminal went away. The terminal has already been given
-// back; nothing may be saved. `status` is 128 + signal.
+// back; nothing may be saved.
 struct Interrupted {
   int signal;
-  int status;
+  // The exit status of a program ended by the signal.
+  int status() const { return 128 + signal; }
 };
 
 class Terminal {

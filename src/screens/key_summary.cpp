@@ -20,13 +20,10 @@ constexpr int bottom = 22;
 constexpr int textColumn = 5;
 constexpr int textCells = Screen::columns - 2 * (textColumn - 1);  // 72
 
-// Box drawing characters, CP932: ─ │ ┌ ┐ ┘ └ (each two cells).
-const Text horizontal{"\x84\x9f"};
-const Text vertical{"\x84\xa0"};
-const Text topLeft{"\x84\xa1"};
-const Text topRight{"\x84\xa2"};
-const Text bottomRight{"\x84\xa3"};
-const Text bottomLeft{"\x84\xa4"};
+// The frame in ASCII: CP932's box characters are ambiguous in width, and
+// a terminal that draws them narrow shows a dashed line.
+const Text corner{"+"};
+const Text vertical{"|"};
 
 struct KeyLine {
   std::string_view keys;
@@ -75,12 +72,11 @@ void printAt(Screen& screen, int row, int column, int colour, std::string_view t
 
 // The frame and a blank inside, so nothing of the page shows through.
 void drawFrame(Screen& screen) {
-  Text rule;
-  for (int i = 0; i < Screen::columns / 2 - 2; ++i) rule += horizontal;
-  printAt(screen, top, 1, 7, topLeft + rule + topRight);
+  const Text rule = corner + Text(Screen::columns - 2, '-') + corner;
+  printAt(screen, top, 1, 7, rule);
   for (int row = top + 1; row < bottom; ++row)
-    printAt(screen, row, 1, 7, vertical + Text(Screen::columns - 4, ' ') + vertical);
-  printAt(screen, bottom, 1, 7, bottomLeft + rule + bottomRight);
+    printAt(screen, row, 1, 7, vertical + Text(Screen::columns - 2, ' ') + vertical);
+  printAt(screen, bottom, 1, 7, rule);
 }
 
 // A path too long for its rows keeps its end, where the file's name is.
@@ -133,7 +129,7 @@ void drawKeySummary(Screen& screen, int page, std::string_view settingsFile) {
     }
   };
   lines(everyPage);
-  if (page == 1) {
+  if (page == firstPage) {
     lines(mainPage);
   } else {
     lines(tablePage);

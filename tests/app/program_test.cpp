@@ -289,6 +289,9 @@ TEST_F(ProgramTest, HelpAndVersionNeedNoTerminal) {
 
 TEST_F(ProgramTest, CheckNeedsNoTerminalAndReportsOnStdout) {
   tree.write("empty/KX73.DTF", "\"H\",36,38,270,1008\r\n7,2.0\r\n");
+  // Larger than the editor reads: the same refusal, as a fault.
+  ASSERT_EQ(::mkdir(tree.file("big").c_str(), 0755), 0);
+  ASSERT_EQ(::truncate((tree.write("big/KX73SP.DTF", ""), tree.file("big/KX73SP.DTF")).c_str(), 65 << 20), 0);
   struct Row {
     std::vector<std::string> arguments;
     int status;
@@ -300,6 +303,9 @@ TEST_F(ProgramTest, CheckNeedsNoTerminalAndReportsOnStdout) {
       {{"--check", "empty"}, 1,
        "empty/KX73.DTF:3: item 1: the file ends here; 1350 more items were expected\n"
        "empty/KX73.DTF: does not load; the editor would end with the fatal report\n"},
+      {{"--check", "big"}, 1,
+       "big/KX73SP.DTF: ファイルが大きすぎます\n"
+       "big/KX73SP.DTF: does not load; the editor would end with the fatal report\n"},
   };
   for (const Row& row : rows) {
     const Outcome o = launch({row.arguments, {{"TERM", std::nullopt}}, root(), false, {}});

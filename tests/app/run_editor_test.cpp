@@ -195,7 +195,7 @@ class InterruptingTerminal : public ScriptedTerminal {
   std::optional<KeyText> readKey(bool wait) override {
     if (wait && keysLeft() == 0) {
       leave();
-      throw Interrupted{signal_, 128 + signal_};
+      throw Interrupted{signal_};
     }
     return ScriptedTerminal::readKey(wait);
   }

@@ -115,7 +115,7 @@ TEST(ReportFatal, ShiftJisTerminalGetsTheBytesUnconverted) {
 // interruption goes on to the caller, which ends with its status.
 TEST(ReportFatal, InterruptedWait) {
   struct InterruptingTerminal : ScriptedTerminal {
-    std::optional<KeyText> readKey(bool) override { throw Interrupted{2, 130}; }
+    std::optional<KeyText> readKey(bool) override { throw Interrupted{2}; }
   } terminal;
   Console console(terminal);
   console.setScreenSize(80, 24);
@@ -124,7 +124,7 @@ TEST(ReportFatal, InterruptedWait) {
     try {
       reportFatal(&console, FatalError{fatalText::cannotWrite}, TerminalEncoding::Utf8);
     } catch (const Interrupted& signal) {
-      interrupted = signal.status == 130;
+      interrupted = signal.status() == 130;
     }
   });
   EXPECT_TRUE(interrupted);

@@ -230,7 +230,7 @@ TEST_F(PtyTest, InterruptingSignalsGiveTheTerminalBackAndThrow) {
       ADD_FAILURE() << "no interruption for signal " << c.signal;
     } catch (const Interrupted& interrupted) {
       EXPECT_EQ(interrupted.signal, c.signal);
-      EXPECT_EQ(interrupted.status, c.status);
+      EXPECT_EQ(interrupted.status(), c.status);
     }
     EXPECT_TRUE(restored()) << c.signal;
     // The program's own handlers are gone with the terminal.
@@ -329,7 +329,7 @@ TEST_F(PtyTest, VanishedTerminalEndsTheWaitLikeAHangUp) {
     ADD_FAILURE() << "no interruption";
   } catch (const Interrupted& interrupted) {
     EXPECT_EQ(interrupted.signal, SIGHUP);
-    EXPECT_EQ(interrupted.status, 129);
+    EXPECT_EQ(interrupted.status(), 129);
   }
 }
 

@@ -387,7 +387,7 @@ void TtyTerminal::actOnSignals() {
 void TtyTerminal::interrupt(int signal) {
   state_->pending.reset();
   leave();
-  throw Interrupted{signal, 128 + signal};
+  throw Interrupted{signal};
 }
 
 // Ctrl-Z: the terminal as it was while stopped; raw mode, a fresh size and
