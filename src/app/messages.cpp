@@ -138,6 +138,11 @@ Language messageLanguage(const char* lcAll, const char* lcMessages, const char* 
   return Language::English;
 }
 
+#ifdef _WIN32
+// Windows defines few signal numbers; a closed console arrives as a hang-up.
+enum : int { SIGHUP = 1, SIGQUIT = 3, SIGUSR1 = 10, SIGUSR2 = 12, SIGPIPE = 13, SIGALRM = 14 };
+#endif
+
 std::string signalName(int signal) {
   switch (signal) {
     case SIGHUP: return "SIGHUP";

@@ -90,11 +90,11 @@ LineEdit editLine(Console& console, std::string_view text, int row, int column, 
         --c;
       }
     } else if (insertable(key)) {
-      Text inserted = midChars(t, 1, c) + key + midChars(t, c + 1);
-      if (static_cast<int>(inserted.size()) <= width) {
-        t = std::move(inserted);
-        ++c;
-      }
+      // A character that does not fit changes nothing, and the field on the
+      // screen is already right: the rest of a long paste costs no redraw.
+      if (static_cast<int>(t.size() + key.size()) > width) continue;
+      t = midChars(t, 1, c) + key + midChars(t, c + 1);
+      ++c;
     }
 
     // Redraw the whole field, exactly its cells: the text's first cells, then blanks.
