@@ -293,13 +293,14 @@ bool TtyTerminal::look(int timeout) {
   }
   if (fds[1].revents & POLLIN) signalRelayed = 1;
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
-    // Found at once: they may have been waiting since the last look, and
-    // belong to whatever sequence began before them.
-    const bool waiting = timeout == 0;
+    // Whatever a poll finds belongs to the sequence begun before it, however
+    // late the poll returns: a stop or a busy machine can hold the editor
+    // past the ESC time while the rest is already waiting. An ESC is settled
+    // by its time only when a poll finds nothing.
     for (;;) {
       ssize_t got = (fds[0].revents & POLLNVAL) ? 0 : ::read(s.input, s.readBuffer, sizeof s.readBuffer);
       if (got > 0) {
-        s.decoder.feed(std::string_view(s.readBuffer, static_cast<std::size_t>(got)), after, waiting);
+        s.decoder.feed(std::string_view(s.readBuffer, static_cast<std::size_t>(got)), after, /*waiting=*/true);
         if (static_cast<std::size_t>(got) < sizeof s.readBuffer) break;
         pollfd more{s.input, POLLIN, 0};  // a full read: the rest too, without blocking
         if (::poll(&more, 1, 0) <= 0) break;
