@@ -32,6 +32,12 @@ keys it answers every read with our own answer to Down. nano (-I) opens the
 same settings file: what a user would pick instead. Without nano (or strace)
 the output says so at the top and leaves those figures out.
 
+On a busy machine --realtime runs everything under SCHED_FIFO, so that the
+programs do not wait behind other processes (CPU time is measured either
+way). --also NAME=PATH adds another build of the editor to the same rounds;
+--static-floor adds a fully static floor, the fair floor for a fully static
+editor.
+
 Figures only: the exit status is 0 whatever they are, and the script is not
 a test. Standard library only.
 """
@@ -516,6 +522,9 @@ def main():
     ap.add_argument("--quiet-ms", type=int, default=300)
     ap.add_argument("--idle-s", type=float, default=3.0)
     ap.add_argument("--no-nano", action="store_true")
+    ap.add_argument("--realtime", action="store_true",
+                    help="run the script and every program under SCHED_FIFO (root): on a busy "
+                         "machine the programs then wait for no other process")
     ap.add_argument("--dump", metavar="DIR",
                     help="write the bytes of each measured step of kx73cfg to DIR")
     args = ap.parse_args()
@@ -547,6 +556,14 @@ def main():
     try:
         ours = [Program(name, (lambda path: lambda d: [path])(path), ESC, lambda d: {"KX73": d},
                         to_field=(PGDN,)) for name, path in editors]
+        floor_bin = build_floor(work)
+        static_bin = build_floor(work, static=True) if args.static_floor else None
+        if args.realtime:
+            # Inherited by every program spawned from here on.
+            try:
+                os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(10))
+            except OSError as e:
+                sys.exit(f"pty_bench: --realtime needs root or CAP_SYS_NICE ({e})")
         frame = down = None
         for i, p in enumerate(ours):
             figures[p.name], f, dn = measure_ours(p, args.sample, quiet, args.idle_s,
@@ -559,14 +576,12 @@ def main():
             f.write(frame)
         with open(answer_file, "wb") as f:
             f.write(down)
-        floor_bin = build_floor(work)
         floor = Program("floor", lambda d: [floor_bin, frame_file], b" ")
         # For keys the floor answers every read with our answer to Down.
         floor_keys = Program("floor", lambda d: [floor_bin, frame_file, answer_file], b"\x18")
         figures["floor"] = measure_other(floor, args.sample, quiet, args.idle_s, [])
         programs, key_programs = ours + [floor], ours + [floor_keys]
         if args.static_floor:
-            static_bin = build_floor(work, static=True)
             static_floor = Program("floor (static)", lambda d: [static_bin, frame_file], b" ")
             figures[static_floor.name] = measure_other(static_floor, args.sample, quiet, args.idle_s, [])
             programs.append(static_floor)
@@ -643,7 +658,7 @@ def main():
 
     print(f"80x24 pty, TERM=xterm-256color, LANG=C.UTF-8; quiet = {args.quiet_ms} ms; "
           f"{args.runs} start-up rounds, {args.paste_runs} paste rounds of {args.presses} "
-          f"timed keys; idle {args.idle_s:g} s")
+          f"timed keys; idle {args.idle_s:g} s{'; SCHED_FIFO' if args.realtime else ''}")
     if not has_nano:
         print()
         print("**nano is not installed** (apt-get install -y nano): its column and every "

@@ -8,12 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <memory>
 
 #include "catalogue/main_items.h"
 #include "catalogue/table_pages.h"
 #include "platform/fatal.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace kx73 {
@@ -438,15 +437,13 @@ std::string checkReportText(const CheckResult& result, std::string_view fileName
 
 CheckReport checkSettings(const SettingsPlace& place, const Messages& messages) {
   std::string bytes;
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(place.settingsFile.c_str(), "rb"), &std::fclose);
-  bool readable = in != nullptr;
-  if (readable) {
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) bytes.append(buffer, n);
-    readable = std::ferror(in.get()) == 0;
+  try {
+    // Read as the editor reads it: the same limits, the same reasons.
+    bytes = readWholeFile(place.settingsFile);
+  } catch (const FatalError& error) {
+    return {1, place.settingsFile + ": " + messages.fromCp932(error.message) + "\n" +
+                   messages.text(Message::CheckFailed, {place.settingsFile}) + "\n"};
   }
-  if (!readable) return {1, messages.text(Message::CannotRead, {place.settingsFile}) + "\n"};
   const CheckResult result = checkSettingsBytes(bytes, messages);
   return {result.loads ? 0 : 1, checkReportText(result, place.settingsFile, messages)};
 }

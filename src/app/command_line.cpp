@@ -53,6 +53,12 @@ PathKind pathKind(const std::string& path) {
 // The absolute form of a host directory, for messages: the current
 // directory in front of a relative one, "./" and trailing "/" left out.
 std::string absoluteDirectory(const std::string& hostDirectory) {
+#ifdef _WIN32
+  // Windows host paths are full already.
+  std::string full = hostDirectory;
+  while (full.size() > 3 && (full.back() == '\\' || full.back() == '/')) full.pop_back();
+  return full;
+#else
   std::string_view rest = hostDirectory;
   while (rest.substr(0, 2) == "./") rest.remove_prefix(2);
   if (rest == ".") rest = {};
@@ -65,6 +71,7 @@ std::string absoluteDirectory(const std::string& hostDirectory) {
   full += rest;
   while (full.size() > 1 && full.back() == '/') full.pop_back();
   return full;
+#endif
 }
 
 }  // namespace

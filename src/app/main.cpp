@@ -1,8 +1,6 @@
 // kx73cfg: the settings editor. Reads the command line and the environment
 // once, refuses what cannot work before it touches the terminal, runs the
 // editor or the check, and says afterwards what happened.
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +13,14 @@
 #include "app/messages.h"
 #include "app/run_editor.h"
 #include "platform/fatal.h"
+#ifdef _WIN32
+#include "platform/win/win_console_terminal.h"
+#include "platform/win/win_environment.h"
+#else
+#include <unistd.h>
+
 #include "platform/terminal/tty_terminal.h"
+#endif
 
 namespace {
 
@@ -39,6 +44,7 @@ std::string placeMessage(const kx73::Messages& messages, const kx73::SettingsPla
   return messages.text(Message::NoSettingsFile, {place.searchedDirectory});
 }
 
+#ifndef _WIN32  // the Windows console has no terminal type
 // A terminal type that cannot show the screen: none at all, or "dumb".
 bool terminalTypeUnusable(const char* term, const kx73::Messages& messages) {
   if (term == nullptr || *term == '\0') {
@@ -51,13 +57,14 @@ bool terminalTypeUnusable(const char* term, const kx73::Messages& messages) {
   }
   return false;
 }
+#endif
 
 // Where the settings are; a path the system refuses (longer than it takes)
 // ends with the fatal report's lines on stderr and its status.
-std::optional<kx73::SettingsPlace> settingsPlace(const kx73::CommandLine& line, kx73::TerminalEncoding encoding,
-                                                 int& status) {
+std::optional<kx73::SettingsPlace> settingsPlace(const kx73::CommandLine& line, const char* kx73Variable,
+                                                 kx73::TerminalEncoding encoding, int& status) {
   try {
-    return kx73::findSettingsPlace(line.place, std::getenv("KX73"), encoding);
+    return kx73::findSettingsPlace(line.place, kx73Variable, encoding);
   } catch (const kx73::FatalError& error) {
     status = kx73::reportFatal(nullptr, error, encoding);
     return std::nullopt;
@@ -67,8 +74,18 @@ std::optional<kx73::SettingsPlace> settingsPlace(const kx73::CommandLine& line, 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The console's code page says what stderr takes; the environment is
+  // UTF-16 and is read in that encoding.
+  const kx73::TerminalEncoding encoding = kx73::consoleEncoding();
+  bool kx73Set = false;
+  const std::string kx73Value = kx73::environmentValue(L"KX73", encoding, &kx73Set);
+  const char* const kx73Variable = kx73Set ? kx73Value.c_str() : nullptr;
+#else
   const kx73::TerminalEncoding encoding =
       kx73::terminalEncodingFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  const char* const kx73Variable = std::getenv("KX73");
+#endif
   const kx73::Messages messages(
       kx73::messageLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")), encoding);
 
@@ -91,7 +108,7 @@ int main(int argc, char** argv) {
 
   int fatalStatus = 0;
   if (line.action == kx73::CommandAction::Check) {
-    const auto found = settingsPlace(line, encoding, fatalStatus);
+    const auto found = settingsPlace(line, kx73Variable, encoding, fatalStatus);
     if (!found) return fatalStatus;
     const kx73::SettingsPlace& place = *found;
     if (place.problem != kx73::PlaceProblem::None) {
@@ -103,12 +120,16 @@ int main(int argc, char** argv) {
     return report.status;
   }
 
+#ifdef _WIN32
+  if (!kx73::haveConsole()) {
+#else
   if (terminalTypeUnusable(std::getenv("TERM"), messages)) return 2;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+#endif
     say(stderr, messages.text(Message::NeedsTerminal));
     return 2;
   }
-  const auto found = settingsPlace(line, encoding, fatalStatus);
+  const auto found = settingsPlace(line, kx73Variable, encoding, fatalStatus);
   if (!found) return fatalStatus;
   const kx73::SettingsPlace& place = *found;
   if (place.problem != kx73::PlaceProblem::None) {
@@ -118,7 +139,11 @@ int main(int argc, char** argv) {
 
   kx73::EditorOutcome outcome;
   try {
+#ifdef _WIN32
+    kx73::WinConsoleTerminal terminal;
+#else
     kx73::TtyTerminal terminal(encoding);
+#endif
     outcome = kx73::runEditor(terminal, {place.homeDirectory, encoding, messages.language()});
   } catch (const std::exception& error) {
     // The terminal is already given back; nothing was saved.
@@ -129,8 +154,12 @@ int main(int argc, char** argv) {
   if (outcome.signal != 0) {
     say(stderr, outcome.signal == SIGINT ? messages.text(Message::QuitWithCtrlC)
                                          : messages.text(Message::EndedBySignal, {kx73::signalName(outcome.signal)}));
+#ifdef _WIN32
+    return outcome.status;  // no signal to end by: 130 after Ctrl-C, 129 after a close
+#else
     // By that signal, so that a calling shell sees it (and a loop stops).
     kx73::endBySignal(outcome.signal);
+#endif
   }
   if (outcome.status == 0 && !outcome.writtenFile.empty()) {
     say(stdout, messages.text(Message::Saved, {outcome.writtenFile}));

@@ -60,7 +60,6 @@ constexpr MessageRow messageRows[] = {
      "COM メッセージの欄の数が {1} です。0 から {2} でなければなりません"},
     {Message::PilotCountOutOfRange, "the count of pilot message fields is {1}; the editor takes 0 to {2}",
      "パイロットメッセージの欄の数が {1} です。0 から {2} でなければなりません"},
-    {Message::CannotRead, "{1}: the file cannot be read", "{1}: ファイルを読み込めません"},
     {Message::CheckLine, "{1}:{2}: {3}", "{1}:{2}: {3}"},
     {Message::CheckItem, "item {1}: {2}", "項目 {1}: {2}"},
     {Message::CheckLines, "lines {1} to {2}: {3}", "{1} 行から {2} 行: {3}"},
@@ -138,6 +137,11 @@ Language messageLanguage(const char* lcAll, const char* lcMessages, const char* 
   }
   return Language::English;
 }
+
+#ifdef _WIN32
+// Windows defines few signal numbers; a closed console arrives as a hang-up.
+enum : int { SIGHUP = 1, SIGQUIT = 3, SIGUSR1 = 10, SIGUSR2 = 12, SIGPIPE = 13, SIGALRM = 14 };
+#endif
 
 std::string signalName(int signal) {
   switch (signal) {

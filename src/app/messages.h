@@ -47,7 +47,6 @@ enum class Message {
   EnvCountOutOfRange,
   ComCountOutOfRange,
   PilotCountOutOfRange,
-  CannotRead,          // {1} the file
   // What a save would change, found by --check.
   CheckLine,          // {1} file, {2} line, {3} the finding
   CheckItem,          // {1} item on the line, {2} the finding

@@ -36,6 +36,9 @@ namespace {
 // The full path, so that it says where the file is whatever the directory.
 // (std::filesystem would link the locale's converters into the program.)
 std::string fullPath(const std::string& hostPath) {
+#ifdef _WIN32
+  return hostPath;  // the Windows file layer names files by full paths
+#endif
   if (hostPath.empty() || hostPath.front() == '/') return hostPath;
   std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
   if (!cwd) return hostPath;
@@ -56,7 +59,11 @@ void addLoadFaultLine(FatalError& error, const EditorSetup& setup) {
   } catch (const FatalError&) {
     return;
   }
+#ifdef _WIN32
+  const std::size_t slash = hostPath->find_last_of("\\/");
+#else
   const std::size_t slash = hostPath->find_last_of('/');
+#endif
   const std::string name = slash == std::string::npos ? *hostPath : hostPath->substr(slash + 1);
   if (auto line = loadFaultLine(bytes, name, Messages(setup.language, setup.encoding))) {
     error.note = std::move(line->onScreen);

@@ -10,7 +10,9 @@
 // character.
 #include "platform/encoding.h"
 
+#ifndef _WIN32
 #include <langinfo.h>
+#endif
 
 #include <algorithm>
 
@@ -126,6 +128,7 @@ std::string cp932ToUtf8(std::string_view text) {
   return out;
 }
 
+#ifndef _WIN32  // nl_langinfo is POSIX; the Windows console says its code page
 bool localeIsShiftJis() {
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr) return false;
@@ -143,6 +146,7 @@ bool localeIsShiftJis() {
   }
   return false;
 }
+#endif
 
 TerminalEncoding terminalEncodingFromEnvironment(const char* lcAll, const char* lcCtype, const char* lang) {
   std::string_view name;

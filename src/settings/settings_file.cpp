@@ -21,7 +21,10 @@ constexpr char endOfFile = '\x1a';
 // An item's text is handed to `use` as a view into the bytes, or into a
 // scratch buffer when bytes had to be dropped: no copy for the message
 // fields, which take it straight into their table, and no view that could
-// outlive the next item.
+// outlive the next item. `Noting` readers also note where each item stood
+// (for --check and the load-fault line); the editor's own load does not
+// pay for it.
+template <bool Noting>
 class ItemReader {
  public:
   ItemReader(std::string_view bytes, std::vector<ItemSpan>* spans)
@@ -64,9 +67,8 @@ class ItemReader {
   }
 
   // Where the item just read stands, when the caller asked.
-  void note(std::size_t begin, bool isQuoted) {
-    if (spans_ != nullptr)
-      spans_->push_back({begin, valueEnd_, isQuoted, isQuoted && valueEnd_ < data_.size()});
+  void note([[maybe_unused]] std::size_t begin, [[maybe_unused]] bool isQuoted) {
+    if constexpr (Noting) spans_->push_back({begin, valueEnd_, isQuoted, isQuoted && valueEnd_ < data_.size()});
   }
 
   // Skips the blanks before an item; there must be an item after them.
@@ -138,8 +140,9 @@ class ItemReader {
 };
 
 // Reads every item into a store made from the file's counts.
+template <bool Noting>
 SettingsStore readItems(std::string_view bytes, std::vector<ItemSpan>* spans) {
-  ItemReader in(bytes, spans);
+  ItemReader<Noting> in(bytes, spans);
   Text header(in.text());
   const std::int16_t mainCount = in.integer();
   const std::int16_t envCount = in.integer();
@@ -235,7 +238,7 @@ bool loadSettings(SettingsStore& store, std::string_view homeDirectory, Settings
 void readSettings(std::string_view bytes, SettingsStore& store) { readSettings(bytes, store, nullptr); }
 
 void readSettings(std::string_view bytes, SettingsStore& store, std::vector<ItemSpan>* spans) {
-  SettingsStore loaded = readItems(bytes, spans);
+  SettingsStore loaded = spans != nullptr ? readItems<true>(bytes, spans) : readItems<false>(bytes, nullptr);
   loaded.currentPage = store.currentPage;
   store = std::move(loaded);
 }

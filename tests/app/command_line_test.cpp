@@ -77,6 +77,7 @@ class SettingsPlaceTest : public ::testing::Test {
   std::string root;
 };
 
+#ifndef _WIN32  // POSIX host paths; Windows ones are full paths with backslashes
 TEST_F(SettingsPlaceTest, ArgumentBeforeKx73BeforeTheCurrentDirectory) {
   struct Row {
     std::optional<std::string> argument;
@@ -133,6 +134,7 @@ TEST_F(SettingsPlaceTest, ArgumentBeforeKx73BeforeTheCurrentDirectory) {
   ASSERT_EQ(::chdir(cwd), 0);
   std::free(cwd);
 }
+#endif
 
 TEST(SettingsPlace, ProblemsEndWithTheirStatus) {
   EXPECT_EQ(placeProblemStatus(PlaceProblem::None), 0);

@@ -289,6 +289,9 @@ TEST_F(ProgramTest, HelpAndVersionNeedNoTerminal) {
 
 TEST_F(ProgramTest, CheckNeedsNoTerminalAndReportsOnStdout) {
   tree.write("empty/KX73.DTF", "\"H\",36,38,270,1008\r\n7,2.0\r\n");
+  // Larger than the editor reads: the same refusal, as a fault.
+  ASSERT_EQ(::mkdir(tree.file("big").c_str(), 0755), 0);
+  ASSERT_EQ(::truncate((tree.write("big/KX73SP.DTF", ""), tree.file("big/KX73SP.DTF")).c_str(), 65 << 20), 0);
   struct Row {
     std::vector<std::string> arguments;
     int status;
@@ -300,6 +303,9 @@ TEST_F(ProgramTest, CheckNeedsNoTerminalAndReportsOnStdout) {
       {{"--check", "empty"}, 1,
        "empty/KX73.DTF:3: item 1: the file ends here; 1350 more items were expected\n"
        "empty/KX73.DTF: does not load; the editor would end with the fatal report\n"},
+      {{"--check", "big"}, 1,
+       "big/KX73SP.DTF: ファイルが大きすぎます\n"
+       "big/KX73SP.DTF: does not load; the editor would end with the fatal report\n"},
   };
   for (const Row& row : rows) {
     const Outcome o = launch({row.arguments, {{"TERM", std::nullopt}}, root(), false, {}});
@@ -319,6 +325,8 @@ TEST_F(ProgramTest, CtrlCAndSignalsSayThatNothingWasSaved) {
   };
   const Row rows[] = {
       {{"\x1b[C", "\x03"}, 0, {}, "kx73cfg: quit with Ctrl-C; nothing was saved\n", 130},
+      // Ctrl-C while the F1 summary is shown.
+      {{"\x1b[C", "\x1bOP", "\x03"}, 0, {}, "kx73cfg: quit with Ctrl-C; nothing was saved\n", 130},
       {{}, SIGTERM, {}, "kx73cfg: ended by SIGTERM; nothing was saved\n", 143},
       {{}, SIGHUP, {}, "kx73cfg: ended by SIGHUP; nothing was saved\n", 129},
       {{"\x03"}, 0, {{"LANG", "ja_JP.UTF-8"}}, "kx73cfg: Ctrl-C で終了しました。何も保存していません\n", 130},

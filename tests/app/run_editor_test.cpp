@@ -69,12 +69,14 @@ TEST(HomeDirectory, BackslashAppendedByTheLastCharacter) {
   }
 }
 
+#ifndef _WIN32  // Windows has one variable for every spelling of a name
 TEST(HomeDirectory, NameIsMatchedExactly) {
   ScopedHome home(std::nullopt);
   setenv("kx73", "/lower", 1);
   EXPECT_EQ(getHomeDirectory(), "");
   unsetenv("kx73");
 }
+#endif
 
 class RunEditorTest : public ::testing::Test {
  protected:
@@ -101,7 +103,7 @@ TEST_F(RunEditorTest, EscRightAfterStartSavesWhatWasLoaded) {
   EXPECT_EQ(directory.read("KX73SP.DTF"), sample);
   EXPECT_EQ(terminal.enterCount(), 1);
   EXPECT_EQ(terminal.leaveCount(), 1);
-  EXPECT_EQ(outcome.writtenFile, directory.file("KX73SP.DTF"));
+  EXPECT_EQ(std::filesystem::path(outcome.writtenFile), std::filesystem::path(directory.file("KX73SP.DTF")));
   EXPECT_EQ(outcome.signal, 0);
 }
 

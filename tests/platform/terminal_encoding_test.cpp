@@ -52,12 +52,15 @@ TEST(TerminalEncoding, FirstNonEmptyVariableDecides) {
 }
 
 // 表 is 0x95 0x5C: under Shift-JIS its trail byte is part of the name, under
-// UTF-8 every 0x5C is a separator.
+// UTF-8 every 0x5C is a separator. (Windows host paths are full UTF-8 paths,
+// tested with the Windows file layer.)
+#ifndef _WIN32
 TEST(TerminalEncoding, HostPathsFollowIt) {
   const std::string dos = "\\data\\\x95\x5c\\KX73SP.DTF";
   EXPECT_EQ(hostPath(dos, TerminalEncoding::ShiftJis), "/data/\x95\x5c/KX73SP.DTF");
   EXPECT_EQ(hostPath(dos, TerminalEncoding::Utf8), "/data/\x95//KX73SP.DTF");
 }
+#endif
 
 }  // namespace
 }  // namespace kx73

@@ -78,6 +78,7 @@ TEST(SettingsOrigin, LoadsTheFileLayerRefuses) {
   }
 }
 
+#ifndef _WIN32  // a POSIX shell, and names as bytes: Windows names are UTF-16
 // The program itself: a KX73 longer than the system takes ends with the
 // fatal report's lines and its status, never as a missing directory or an
 // uncaught failure.
@@ -119,6 +120,7 @@ TEST(SettingsOrigin, ADirectoryEndingInALeadByteKeepsItsSeparator) {
   EXPECT_EQ(saveSettings(store, home, TerminalEncoding::ShiftJis), named + "/KX73SP.DTF");
   EXPECT_TRUE(fs::exists(named + "/KX73SP.DTF"));
 }
+#endif
 
 }  // namespace
 }  // namespace kx73

@@ -16,6 +16,10 @@ TempDir::TempDir() {
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/kx73-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#ifdef _WIN32
+  // As the Windows file layer names files: full, with backslashes.
+  path_ = std::filesystem::absolute(path_).make_preferred().string();
+#endif
 }
 
 TempDir::~TempDir() {
@@ -25,7 +29,11 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+#ifdef _WIN32
+std::string TempDir::file(std::string_view name) const { return path_ + "\\" + std::string(name); }
+#else
 std::string TempDir::file(std::string_view name) const { return path_ + "/" + std::string(name); }
+#endif
 
 std::string TempDir::dosPrefix() const { return path_ + "\\"; }
 
@@ -48,7 +56,7 @@ void writeFileBytes(const std::string& path, std::string_view bytes) {
 
 std::vector<std::string> directoryNames(const std::string& path) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
