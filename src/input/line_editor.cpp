@@ -63,8 +63,9 @@ LineEdit editLine(Console& console, std::string_view text, int row, int column, 
   // Cells the field may cover: its width, but never past column 80.
   const int cells = std::clamp(width, 0, std::max(0, Screen::columns + 1 - column));
 
+  // Bytes in front of the cursor; worked out again only when a key changed something.
+  int offset = static_cast<int>(midChars(t, 1, c).size());
   for (;;) {
-    int offset = static_cast<int>(midChars(t, 1, c).size());
     console.placeCursor(row, column + std::min(offset, cells), true);
 
     KeyText key = console.waitKey();
@@ -104,6 +105,7 @@ LineEdit editLine(Console& console, std::string_view text, int row, int column, 
     console.printText(shown);
     console.printText(Text(static_cast<std::size_t>(cells) - shown.size(), ' '));
     console.placeCursor(std::nullopt, std::nullopt, true);
+    offset = static_cast<int>(midChars(t, 1, c).size());
   }
 }
 

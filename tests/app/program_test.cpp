@@ -325,6 +325,8 @@ TEST_F(ProgramTest, CtrlCAndSignalsSayThatNothingWasSaved) {
   };
   const Row rows[] = {
       {{"\x1b[C", "\x03"}, 0, {}, "kx73cfg: quit with Ctrl-C; nothing was saved\n", 130},
+      // Ctrl-C while the F1 summary is shown.
+      {{"\x1b[C", "\x1bOP", "\x03"}, 0, {}, "kx73cfg: quit with Ctrl-C; nothing was saved\n", 130},
       {{}, SIGTERM, {}, "kx73cfg: ended by SIGTERM; nothing was saved\n", 143},
       {{}, SIGHUP, {}, "kx73cfg: ended by SIGHUP; nothing was saved\n", 129},
       {{"\x03"}, 0, {{"LANG", "ja_JP.UTF-8"}}, "kx73cfg: Ctrl-C で終了しました。何も保存していません\n", 130},

@@ -39,7 +39,8 @@ ino_t inodeOf(const std::string& path) {
 // stops and continues the editor, and replays its output into a model.
 class EditorOnPty {
  public:
-  explicit EditorOnPty(const std::string& settingsDirectory) {
+  // escDelayMs: the editor's ESC time (ESCDELAY); 0 keeps its default.
+  explicit EditorOnPty(const std::string& settingsDirectory, int escDelayMs = 0) {
     struct winsize size {};
     size.ws_col = 80;
     size.ws_row = 24;
@@ -56,6 +57,7 @@ class EditorOnPty {
       setenv("LANG", "C.UTF-8", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
       setenv("TERM", "xterm", 1);
+      if (escDelayMs > 0) setenv("ESCDELAY", std::to_string(escDelayMs).c_str(), 1);
       execl(KX73CFG_BINARY, KX73CFG_BINARY, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -127,11 +129,14 @@ class EditorOnPty {
 // A burst of keys, and behind it a PgDn whose second half comes only while
 // the editor is busy (stopped, here, for longer than the ESC time, just
 // after it read the first half). One PgDn, no ESC: page 2, nothing saved.
+// The ESC time is made long enough that the stop always comes inside it on
+// a loaded machine; the stop itself lasts longer still.
 TEST(EditorBusy, SequenceSplitBehindABurstIsOneKey) {
   test::ScratchDirectory settings;
   settings.write("KX73SP.DTF", test::joinLines(test::sampleSettingsLines()));
   const ino_t loaded = inodeOf(settings.file("KX73SP.DTF"));
-  EditorOnPty editor(settings.path());
+  constexpr int escDelayMs = 500;
+  EditorOnPty editor(settings.path(), escDelayMs);
   ASSERT_TRUE(editor.started());
   ASSERT_TRUE(editor.waitFor("【環境設定画面（１）】")) << editor.screen();
   std::string burst;
@@ -143,7 +148,7 @@ TEST(EditorBusy, SequenceSplitBehindABurstIsOneKey) {
   kill(editor.pid(), SIGSTOP);
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   editor.type("~");
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  std::this_thread::sleep_for(std::chrono::milliseconds(escDelayMs + 200));
   kill(editor.pid(), SIGCONT);
   ASSERT_TRUE(editor.waitFor("【環境設定画面（２）】")) << editor.screen();
   EXPECT_TRUE(editor.running());

@@ -124,7 +124,8 @@ std::string Renderer::frame(const Screen& screen) {
   }
   for (int row = 1; row <= rows; ++row) {
     if (!full && screen.rowStamp(row) == last_.rowStamp(row)) continue;
-    if (full || markChanged(screen.rowCells(row), last_.rowCells(row), marks)) writeCells(out, row, screen.rowCells(row), marks);
+    std::span<const Cell, Screen::columns> cells = screen.rowCells(row);
+    if (full || markChanged(cells, last_.rowCells(row), marks)) writeCells(out, row, cells, marks);
     if (!self) last_.copyRow(screen, row);
   }
   takeCursor(screen);
@@ -219,6 +220,37 @@ void Renderer::placeCursor(std::string& out, const Screen& screen) {
 
 namespace {
 
+// Lines of at most `width` cells (a double-byte character two); a number is
+// kept on one line when it fits on one; a character wider than the line
+// still gets a line of its own.
+std::vector<std::string> wrapToCells(std::string_view text, int width) {
+  std::vector<std::string> lines(1);
+  int used = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // The next piece that stays whole: a double-byte character, or a run of digits.
+    std::size_t end = i + 1;
+    if (isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+      end = i + 2;
+    } else {
+      auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+      if (digit(i)) {
+        while (digit(end)) ++end;
+      }
+    }
+    int cells = static_cast<int>(end - i);
+    if (used + cells > width && used > 0) {
+      lines.emplace_back();
+      used = 0;
+    }
+    if (cells > width && end - i > 1 && !isLeadByte(static_cast<unsigned char>(text[i]))) end = i + 1;  // a long number
+    lines.back().append(text.substr(i, end - i));
+    used += static_cast<int>(end - i);
+    i = end;
+  }
+  return lines;
+}
+
 // The notice's lines, CP932, for a terminal of `columns` x `rows`: the long
 // form, wrapped to the width, when it fits, else the short one (five lines
 // of at most ten cells: a 10 x 5 window shows it whole).
@@ -253,37 +285,6 @@ std::vector<std::string> noticeLines(int columns, int rows) {
 }
 
 }  // namespace
-
-// Lines of at most `width` cells (a double-byte character two); a number is
-// kept on one line when it fits on one; a character wider than the line
-// still gets a line of its own.
-std::vector<std::string> wrapToCells(std::string_view text, int width) {
-  std::vector<std::string> lines(1);
-  int used = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    // The next piece that stays whole: a double-byte character, or a run of digits.
-    std::size_t end = i + 1;
-    if (isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-      end = i + 2;
-    } else {
-      auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
-      if (digit(i)) {
-        while (digit(end)) ++end;
-      }
-    }
-    int cells = static_cast<int>(end - i);
-    if (used + cells > width && used > 0) {
-      lines.emplace_back();
-      used = 0;
-    }
-    if (cells > width && end - i > 1 && !isLeadByte(static_cast<unsigned char>(text[i]))) end = i + 1;  // a long number
-    lines.back().append(text.substr(i, end - i));
-    used += static_cast<int>(end - i);
-    i = end;
-  }
-  return lines;
-}
 
 std::string Renderer::tooSmallNotice(int columns, int rows) {
   invalidate();

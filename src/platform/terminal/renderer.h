@@ -38,7 +38,8 @@ class Renderer {
   // that cannot show it now (too small, or given back); the next frame is a
   // full one.
   void hold(const Screen& screen);
-  // The screen last given to frame() or hold(), for a repaint; nullptr before the first.
+  // The screen last given to frame() or hold(), for a repaint; nullptr before
+  // the first. It is the renderer's own copy: the next frame or hold changes it.
   const Screen* lastScreen() const { return held_ ? &last_ : nullptr; }
   // A cleared terminal of `columns` x `rows` with the request to make it at
   // least 80 x 24, its size now, and that Ctrl-C quits without saving.
@@ -113,9 +114,6 @@ class Renderer {
   int attributes_ = -1;
   int cursorState_ = -1;  // 0 hidden, 1 shown
 };
-
-// A CP932 text cut into lines of at most `width` cells for a small terminal.
-std::vector<std::string> wrapToCells(std::string_view text, int width);
 
 // True for the code points every terminal draws two cells wide (East Asian
 // Wide and Fullwidth); for any other, a terminal may draw one cell.

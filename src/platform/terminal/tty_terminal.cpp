@@ -129,7 +129,7 @@ struct TtyTerminal::State {
   int rows = 24;
   bool noticeShown = false;
   std::bitset<128> pending;   // signals collected from the pipe, not yet acted on
-  struct sigaction old[128];
+  struct sigaction old[128] = {};  // zero where a signal cannot be caught
   char readBuffer[16384];
 
   bool fits() const { return columns >= Screen::columns && rows >= 24; }
@@ -141,7 +141,10 @@ struct TtyTerminal::State {
   }
 };
 
-TtyTerminal::TtyTerminal(TerminalEncoding encoding, int inputFd, int outputFd) : state_(std::make_unique<State>()) {
+// Default-initialised, not value-initialised: the 16 KB read buffer is
+// written before it is read, and zeroing it cost a fortieth of the start-up's
+// instructions.
+TtyTerminal::TtyTerminal(TerminalEncoding encoding, int inputFd, int outputFd) : state_(new State) {
   State& s = *state_;
   s.input = inputFd;
   s.output = outputFd;
@@ -293,13 +296,14 @@ bool TtyTerminal::look(int timeout) {
   }
   if (fds[1].revents & POLLIN) signalRelayed = 1;
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
-    // Found at once: they may have been waiting since the last look, and
-    // belong to whatever sequence began before them.
-    const bool waiting = timeout == 0;
+    // Whatever a poll finds belongs to the sequence begun before it, however
+    // late the poll returns: a stop or a busy machine can hold the editor
+    // past the ESC time while the rest is already waiting. An ESC is settled
+    // by its time only when a poll finds nothing.
     for (;;) {
       ssize_t got = (fds[0].revents & POLLNVAL) ? 0 : ::read(s.input, s.readBuffer, sizeof s.readBuffer);
       if (got > 0) {
-        s.decoder.feed(std::string_view(s.readBuffer, static_cast<std::size_t>(got)), after, waiting);
+        s.decoder.feed(std::string_view(s.readBuffer, static_cast<std::size_t>(got)), after, /*waiting=*/true);
         if (static_cast<std::size_t>(got) < sizeof s.readBuffer) break;
         pollfd more{s.input, POLLIN, 0};  // a full read: the rest too, without blocking
         if (::poll(&more, 1, 0) <= 0) break;
