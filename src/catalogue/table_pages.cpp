@@ -31,10 +31,8 @@ constexpr std::array<FieldSlot, envEntriesOnPage> envSlots{{
     {5, 19, 40, {envField, 6}, directory},
     {6, 19, 40, {envField, 7}, nameOnly},
     // Eight announcers: name, trigger text, message directory or file.
-#define KX73_ANNOUNCER(row)                                 \
-  {row, 5, 18, {envTable, 1}, plain},               \
-      {row, 25, 22, {envTable, 2}, plain},          \
-      {row, 49, 30, {envTable, 3}, directoryOrFile}
+#define KX73_ANNOUNCER(row) \
+  {row, 5, 18, {envTable, 1}, plain}, {row, 25, 22, {envTable, 2}, plain}, {row, 49, 30, {envTable, 3}, directoryOrFile}
     KX73_ANNOUNCER(8), KX73_ANNOUNCER(9), KX73_ANNOUNCER(10), KX73_ANNOUNCER(11),
     KX73_ANNOUNCER(12), KX73_ANNOUNCER(13), KX73_ANNOUNCER(14), KX73_ANNOUNCER(15),
 #undef KX73_ANNOUNCER

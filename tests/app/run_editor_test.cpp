@@ -190,6 +190,30 @@ TEST_F(RunEditorTest, TruncatedFileIsReportedAndNothingIsSaved) {
   EXPECT_EQ(directory.read("KX73SP.DTF"), truncated);
 }
 
+// A directory named 表 (0x95 0x5C) in CP932: on a Shift-JIS terminal its
+// trail byte is part of the name, on a UTF-8 one every 0x5C is a separator,
+// so only the Shift-JIS setup finds the file in it.
+TEST_F(RunEditorTest, TheEncodingDecidesHowTheHomeDirectoryIsMapped) {
+  const std::string name = "\x95\x5c";
+  std::filesystem::create_directory(directory.file(name));
+  const std::string inside = directory.file(name) + "/KX73SP.DTF";
+  test::writeFileBytes(inside, sample);
+  setup.homeDirectory = homeDirectoryFrom(directory.file(name).c_str());
+  ASSERT_EQ(setup.homeDirectory.back(), '\\');
+
+  setup.encoding = TerminalEncoding::ShiftJis;
+  EXPECT_EQ(run({keys::right, keys::esc}), 0);
+  EXPECT_EQ(outcome.writtenFile, inside);
+  std::vector<std::string> expected = lines;
+  expected[1] = "1,2,3,5,4";
+  EXPECT_EQ(test::readFileBytes(inside), test::joinLines(expected));
+
+  setup.encoding = TerminalEncoding::Utf8;
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(outcome.writtenFile, "") << "no settings file where the UTF-8 mapping looks";
+  EXPECT_EQ(test::readFileBytes(inside), test::joinLines(expected));
+}
+
 // A terminal whose user interrupts the program at the n-th key wait.
 class InterruptingTerminal : public ScriptedTerminal {
  public:

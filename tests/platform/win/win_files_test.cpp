@@ -1,0 +1,287 @@
+// The Windows file layer: CP932 names to UTF-16, the look-up that ignores
+// case and passes over hidden and system files, the save that replaces the
+// file in one move, and its fallbacks where a move cannot serve (another
+// name of the file, a program holding it open) or nothing may be written.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/fatal.h"
+#include "platform/file_texts.h"
+#include "platform/files.h"
+#include "support/temp_dir.h"
+
+namespace kx73 {
+namespace {
+
+using test::directoryNames;
+using test::readFileBytes;
+using test::TempDir;
+using test::writeFileBytes;
+
+std::wstring wide(const std::string& utf8) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+// By its UTF-16 name: a narrow stream would take the name in the ANSI code page.
+void writeWide(const std::string& path, const std::string& bytes) {
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  CloseHandle(h);
+}
+
+bool setCreationTime(const std::string& path, const FILETIME& created) {
+  HANDLE h = CreateFileW(wide(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool done = SetFileTime(h, &created, nullptr, nullptr);
+  CloseHandle(h);
+  return done;
+}
+
+FILETIME creationTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data);
+  return data.ftCreationTime;
+}
+
+void setAttributes(const std::string& path, DWORD attributes) {
+  ASSERT_TRUE(SetFileAttributesW(wide(path).c_str(), attributes)) << path;
+}
+
+// The message of the FatalError that f throws, or "" when it returns.
+template <class F>
+Text fatalMessage(F f) {
+  try {
+    f();
+  } catch (const FatalError& error) {
+    return error.message;
+  }
+  return "";
+}
+
+// A handle another program holds on a file, with the sharing it allows.
+class HeldOpen {
+ public:
+  HeldOpen(const std::string& path, DWORD share)
+      : h_(CreateFileW(wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~HeldOpen() { release(); }
+  bool held() const { return h_ != INVALID_HANDLE_VALUE; }
+  void release() {
+    if (held()) CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+const std::string oldBytes = "old settings\r\n";
+const std::string newBytes(100 * 1000, 'n');
+
+TEST(WinFindFile, MatchesTheNameIgnoringCaseAndSkipsWhatIsNoOrdinaryFile) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> files;
+    DWORD attributes;  // given to every file
+    std::string found;
+  };
+  const Row rows[] = {
+      {"exact", {"KX73SP.DTF"}, FILE_ATTRIBUTE_NORMAL, "KX73SP.DTF"},
+      {"lower case, named as spelt", {"kx73sp.dtf"}, FILE_ATTRIBUTE_NORMAL, "kx73sp.dtf"},
+      {"mixed case", {"Kx73Sp.dTf"}, FILE_ATTRIBUTE_NORMAL, "Kx73Sp.dTf"},
+      {"read-only counts", {"KX73SP.DTF"}, FILE_ATTRIBUTE_READONLY, "KX73SP.DTF"},
+      {"archived counts", {"KX73SP.DTF"}, FILE_ATTRIBUTE_ARCHIVE, "KX73SP.DTF"},
+      {"hidden does not", {"KX73SP.DTF"}, FILE_ATTRIBUTE_HIDDEN, ""},
+      {"system does not", {"KX73SP.DTF"}, FILE_ATTRIBUTE_SYSTEM, ""},
+      {"longer name", {"KX73SP.DTF.OLD"}, FILE_ATTRIBUTE_NORMAL, ""},
+      {"the other settings file", {"KX73.DTF"}, FILE_ATTRIBUTE_NORMAL, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    for (const auto& f : row.files) {
+      writeFileBytes(dir.file(f), "x");
+      setAttributes(dir.file(f), row.attributes);
+    }
+    const std::string path = hostPathIn(dir.dosPrefix(), "KX73SP.DTF");
+    EXPECT_EQ(findFile(path).value_or(""), row.found.empty() ? "" : dir.file(row.found));
+    EXPECT_EQ(fileExists(path), !row.found.empty());
+    for (const auto& f : row.files) setAttributes(dir.file(f), FILE_ATTRIBUTE_NORMAL);
+  }
+  TempDir dir;
+  ASSERT_TRUE(CreateDirectoryW(wide(dir.file("kx73sp.dtf")).c_str(), nullptr));
+  EXPECT_FALSE(fileExists(hostPathIn(dir.dosPrefix(), "KX73SP.DTF")));
+}
+
+// 表 is 0x95 0x5C in CP932: under Shift-JIS its trail byte is part of the
+// name, and the directory is found by its UTF-16 name.
+TEST(WinHostPath, Cp932NamesBecomeTheirCharacters) {
+  TempDir dir;
+  const std::string named = dir.file("\xe8\xa1\xa8");  // 表 in UTF-8
+  ASSERT_TRUE(CreateDirectoryW(wide(named).c_str(), nullptr));
+  writeWide(named + "\\kx73.dtf", oldBytes);
+  // The test directory's own name is ASCII: the same bytes in both encodings.
+  const std::string cp932Home = dir.path() + "\\\x95\x5c\\";
+  EXPECT_EQ(hostPathIn(cp932Home, "KX73.DTF", TerminalEncoding::ShiftJis), named + "\\KX73.DTF");
+  EXPECT_EQ(findFile(hostPathIn(cp932Home, "KX73.DTF", TerminalEncoding::ShiftJis)).value_or(""),
+            named + "\\kx73.dtf");
+  EXPECT_EQ(findFile(hostPathIn(named + "\\", "KX73.DTF", TerminalEncoding::Utf8)).value_or(""),
+            named + "\\kx73.dtf");
+  EXPECT_EQ(readWholeFile(hostPathIn(cp932Home, "KX73.DTF", TerminalEncoding::ShiftJis)), oldBytes);
+}
+
+class WinSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override { writeFileBytes(dir.file("KX73SP.DTF"), oldBytes); }
+  std::string target() const { return dir.file("KX73SP.DTF"); }
+  SaveOptions keep() const {
+    SaveOptions options;
+    options.keepIntact = dir.file("KX73.DTF");
+    return options;
+  }
+  TempDir dir;
+};
+
+TEST_F(WinSaveTest, ReplacesTheFileAndLeavesNothingElse) {
+  saveFileAtomically(target(), newBytes, keep());
+  EXPECT_EQ(readFileBytes(target()), newBytes);
+  EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"KX73SP.DTF"});
+  // A new file, and a lower-case one rewritten under its own name.
+  saveFileAtomically(dir.file("NEW.DTF"), oldBytes);
+  EXPECT_EQ(readFileBytes(dir.file("NEW.DTF")), oldBytes);
+  TempDir lower;
+  writeFileBytes(lower.file("kx73sp.dtf"), oldBytes);
+  saveFileAtomically(hostPathIn(lower.dosPrefix(), "KX73SP.DTF"), newBytes);
+  EXPECT_EQ(directoryNames(lower.path()), std::vector<std::string>{"kx73sp.dtf"});
+  EXPECT_EQ(readFileBytes(lower.file("kx73sp.dtf")), newBytes);
+}
+
+TEST_F(WinSaveTest, KeepsTheAttributesAndCreationTimeOfTheOldFile) {
+  setAttributes(target(), FILE_ATTRIBUTE_ARCHIVE);
+  FILETIME created{};
+  created.dwHighDateTime = 0x01d00000;  // 2014
+  ASSERT_TRUE(setCreationTime(target(), created));
+  // Wine on a POSIX file system keeps no creation time of its own.
+  const bool keepsCreation = creationTime(target()).dwHighDateTime == created.dwHighDateTime;
+  saveFileAtomically(target(), newBytes, keep());
+  EXPECT_EQ(readFileBytes(target()), newBytes);
+  const DWORD attributes = GetFileAttributesW(wide(target()).c_str());
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_ARCHIVE);
+  if (keepsCreation) {
+    EXPECT_EQ(creationTime(target()).dwHighDateTime, created.dwHighDateTime);
+  }
+}
+
+// The move would replace a read-only file: it is refused, as on POSIX.
+TEST_F(WinSaveTest, RefusesAReadOnlyFile) {
+  setAttributes(target(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(canSave(target(), keep()));
+  EXPECT_EQ(fatalMessage([&] { saveFileAtomically(target(), newBytes, keep()); }), fatalText::cannotWrite);
+  setAttributes(target(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(readFileBytes(target()), oldBytes);
+  EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"KX73SP.DTF"});
+}
+
+// A program that holds the file open and lets nobody write it: nothing can
+// be saved, and the old file is as it was, with nothing left beside it.
+TEST_F(WinSaveTest, KeepsTheOldFileWhenNothingCanBeWritten) {
+  HeldOpen other(target(), FILE_SHARE_READ);
+  ASSERT_TRUE(other.held());
+  EXPECT_EQ(fatalMessage([&] { saveFileAtomically(target(), newBytes, keep()); }), fatalText::cannotWrite);
+  other.release();
+  EXPECT_EQ(readFileBytes(target()), oldBytes);
+  EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"KX73SP.DTF"});
+  // A directory that does not exist takes no file either.
+  EXPECT_EQ(fatalMessage([&] { saveFileAtomically(dir.file("missing\\KX73SP.DTF"), newBytes); }),
+            fatalText::cannotWrite);
+}
+
+// A program that holds the file open but lets others write it: the move
+// cannot replace it, so the old bytes go to the backup and the file is
+// rewritten in place.
+TEST_F(WinSaveTest, AFileHeldOpenIsRewrittenInPlaceAfterABackup) {
+  HeldOpen other(target(), FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(other.held());
+  saveFileAtomically(target(), newBytes, keep());
+  other.release();
+  EXPECT_EQ(readFileBytes(target()), newBytes);
+  EXPECT_EQ(readFileBytes(dir.file("KX73SP.BAK")), oldBytes);
+  EXPECT_EQ(directoryNames(dir.path()), (std::vector<std::string>{"KX73SP.BAK", "KX73SP.DTF"}));
+}
+
+// Another name of the same file sees the new bytes too.
+TEST_F(WinSaveTest, AFileWithAnotherNameIsRewrittenInPlace) {
+  ASSERT_TRUE(CreateHardLinkW(wide(dir.file("OTHER.DTF")).c_str(), wide(target()).c_str(), nullptr));
+  saveFileAtomically(target(), newBytes, keep());
+  EXPECT_EQ(readFileBytes(target()), newBytes);
+  EXPECT_EQ(readFileBytes(dir.file("OTHER.DTF")), newBytes);
+  EXPECT_EQ(readFileBytes(dir.file("KX73SP.BAK")), oldBytes);
+}
+
+// KX73SP.DTF as another name of KX73.DTF: the name is replaced, KX73.DTF
+// keeps its bytes.
+TEST_F(WinSaveTest, NeverWritesTheFileToKeepIntact) {
+  ASSERT_TRUE(DeleteFileW(wide(target()).c_str()));
+  writeFileBytes(dir.file("KX73.DTF"), oldBytes);
+  ASSERT_TRUE(CreateHardLinkW(wide(target()).c_str(), wide(dir.file("KX73.DTF")).c_str(), nullptr));
+  saveFileAtomically(target(), newBytes, keep());
+  EXPECT_EQ(readFileBytes(target()), newBytes);
+  EXPECT_EQ(readFileBytes(dir.file("KX73.DTF")), oldBytes);
+  EXPECT_EQ(directoryNames(dir.path()), (std::vector<std::string>{"KX73.DTF", "KX73SP.DTF"}));
+}
+
+TEST_F(WinSaveTest, TheStampTellsAChangedFile) {
+  FileStamp loaded;
+  EXPECT_EQ(readWholeFile(target(), &loaded), oldBytes);
+  EXPECT_TRUE(loaded.present && loaded.isFile);
+  EXPECT_EQ(loaded, stampOf(target()));
+  saveFileAtomically(target(), newBytes, keep());
+  EXPECT_NE(loaded, stampOf(target()));
+  EXPECT_FALSE(stampOf(dir.file("NONE.DTF")).present);
+}
+
+TEST(WinPaths, TooLongForTheSystemIsSaid) {
+  TempDir dir;
+  const std::string longName = dir.file(std::string(256, 'n'));
+  std::string longPath = dir.path();
+  while (longPath.size() < MAX_PATH) longPath += "\\" + std::string(100, 'd');
+  for (const std::string& path : {longName, longPath + "\\KX73SP.DTF"}) {
+    EXPECT_EQ(fatalMessage([&] { findFile(path); }), fatalText::pathTooLong) << path.size();
+    EXPECT_EQ(fatalMessage([&] { saveFileAtomically(path, newBytes); }), fatalText::pathTooLong) << path.size();
+  }
+}
+
+TEST(WinRescueCopy, ANewFileNamedForTheMomentInTheFirstDirectoryThatTakesIt) {
+  TempDir dir;
+  const std::vector<std::string> directories{dir.file("missing"), dir.path()};
+  auto first = writeRescueCopy(oldBytes, directories);
+  auto second = writeRescueCopy(newBytes, directories);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(readFileBytes(*first), oldBytes);
+  EXPECT_EQ(readFileBytes(*second), newBytes);
+  const std::vector<std::string> names = directoryNames(dir.path());
+  ASSERT_EQ(names.size(), 2u);
+  // KX73SP-rescue-YYYYMMDD-HHMMSS.DTF, the second one -2 when in the same second.
+  const std::string firstName = first->substr(dir.path().size() + 1);
+  EXPECT_EQ(firstName.size(), std::string("KX73SP-rescue-20260101-000000.DTF").size()) << firstName;
+  EXPECT_EQ(firstName.substr(0, 14), "KX73SP-rescue-");
+  EXPECT_EQ(firstName.substr(firstName.size() - 4), ".DTF");
+  EXPECT_NE(std::find(names.begin(), names.end(), firstName), names.end());
+  EXPECT_EQ(*second, dir.file(names[0] == firstName ? names[1] : names[0]));
+  EXPECT_FALSE(writeRescueCopy(oldBytes, {dir.file("missing")}));
+  const std::vector<std::string> rescue = rescueDirectories(nullptr, nullptr);
+  ASSERT_FALSE(rescue.empty());
+  EXPECT_NE(rescue.front().find(':'), std::string::npos) << rescue.front();
+}
+
+}  // namespace
+}  // namespace kx73
