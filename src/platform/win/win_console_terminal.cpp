@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/terminal/renderer.h"
+#include "platform/text.h"
 #include "platform/win/console_cells.h"
 #include "platform/win/console_keys.h"
 
@@ -106,6 +107,23 @@ void writeAll(HANDLE output, const std::wstring& text) {
 const std::string tooSmallText{
     "\x92\x5b\x96\x96\x82\xf0\x38\x30\x8c\x85\x81\x7e\x32\x34\x8d\x73\x88\xc8\x8f\xe3\x82\xc9\x82\xb5"
     "\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2"};
+
+// Lines of at most `width` cells, a double-byte character never split.
+std::vector<std::string> wrapped(std::string_view text, int width) {
+  std::vector<std::string> lines(1);
+  int used = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t size = isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    if (used + static_cast<int>(size) > width) {
+      lines.emplace_back();
+      used = 0;
+    }
+    lines.back().append(text.substr(i, size));
+    used += static_cast<int>(size);
+    i += size;
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -220,7 +238,7 @@ void WinConsoleTerminal::present(const Screen& screen) {
       if (s.virtualTerminal) {
         writeAll(s.buffer, utf16FromUtf8(s.renderer.tooSmallNotice(s.columns, s.rows)));
       } else {
-        const std::vector<std::string> lines = wrapToCells(tooSmallText, std::clamp(s.columns, 1, Screen::columns));
+        const std::vector<std::string> lines = wrapped(tooSmallText, std::clamp(s.columns, 2, Screen::columns));
         Screen notice(static_cast<int>(lines.size()));
         for (std::size_t i = 0; i < lines.size(); ++i) {
           notice.placeCursor(static_cast<int>(i) + 1, 1);
