@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
 #else
     kx73::TtyTerminal terminal(encoding);
 #endif
-    outcome = kx73::runEditor(terminal, {place.homeDirectory, encoding, messages.language()});
+    outcome = kx73::runEditor(terminal, {place.homeDirectory, encoding, messages.language(),
+                                         kx73::rescueDirectories(std::getenv("TMPDIR"), std::getenv("HOME"))});
   } catch (const std::exception& error) {
     // The terminal is already given back; nothing was saved.
     say(stderr, messages.text(Message::Unexpected, {error.what()}));

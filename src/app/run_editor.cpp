@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "app/check_mode.h"
@@ -29,7 +28,6 @@ Text homeDirectoryFrom(const char* kx73) {
   return home;
 }
 
-Text getHomeDirectory() { return homeDirectoryFrom(std::getenv("KX73")); }
 
 namespace {
 
@@ -77,7 +75,8 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
   console.clearScreen();
   console.setColour(7, 0);
   SavePlan plan;
-  plan.rescueDirectories = rescueDirectories(std::getenv("TMPDIR"), std::getenv("HOME"));
+  plan.rescueDirectories =
+      setup.rescueDirectories.empty() ? rescueDirectories(nullptr, nullptr) : setup.rescueDirectories;
   plan.encoding = setup.encoding;
   bool loaded = false;
   try {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/messages.h"
 #include "platform/encoding.h"
@@ -13,14 +14,15 @@ namespace kx73 {
 // The home directory for a value of KX73: the value with a trailing
 // backslash, or an empty text (the current directory) when null or empty.
 Text homeDirectoryFrom(const char* kx73);
-// homeDirectoryFrom the environment's KX73.
-Text getHomeDirectory();
 
 // What the editor needs from the process, decided once at start.
 struct EditorSetup {
   Text homeDirectory;  // empty or ends in a backslash
   TerminalEncoding encoding = TerminalEncoding::Utf8;
   Language language = Language::English;  // of the lines outside the screen
+  // Where a rescue copy of the edits may go, best first (see
+  // rescueDirectories); empty: the system's temporary directory alone.
+  std::vector<std::string> rescueDirectories{};
 };
 
 // How the editor ended. status: 0 after a normal end and when neither

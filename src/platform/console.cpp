@@ -6,9 +6,10 @@ namespace kx73 {
 
 Console::Console(Terminal& terminal) : terminal_(terminal) {}
 
-// 80 x 24 takes the terminal, 80 x 25 gives it back; each only once.
-void Console::setScreenSize(int columns, int rows) {
-  screen_.setSize(columns, rows);
+// 80 x 24 takes the terminal, 80 x 25 gives it back; each only once. The
+// console is 80 columns wide whatever the pages ask.
+void Console::setScreenSize(int /*columns*/, int rows) {
+  screen_.setRows(rows);
   if (rows == 24 && !active_) {
     terminal_.enter();
     active_ = true;

@@ -11,7 +11,6 @@
 #include "platform/encoding.h"
 
 #ifndef _WIN32
-#include <langinfo.h>
 #endif
 
 #include <algorithm>
@@ -128,26 +127,6 @@ std::string cp932ToUtf8(std::string_view text) {
   return out;
 }
 
-#ifndef _WIN32  // nl_langinfo is POSIX; the Windows console says its code page
-bool localeIsShiftJis() {
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr) return false;
-  std::string name;
-  for (const char* p = codeset; *p != '\0'; ++p) {
-    char c = *p;
-    if (c == '-' || c == '_') continue;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    name += c;
-  }
-  static const char* const kNames[] = {"SHIFTJIS", "SJIS",    "CP932",    "WINDOWS31J", "MSKANJI",
-                                       "CSSHIFTJIS", "IBM943", "SHIFTJISX0213", "PCK", "MS932"};
-  for (const char* n : kNames) {
-    if (name == n) return true;
-  }
-  return false;
-}
-#endif
-
 TerminalEncoding terminalEncodingFromEnvironment(const char* lcAll, const char* lcCtype, const char* lang) {
   std::string_view name;
   for (const char* value : {lcAll, lcCtype, lang}) {
@@ -156,11 +135,19 @@ TerminalEncoding terminalEncodingFromEnvironment(const char* lcAll, const char* 
       break;
     }
   }
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  for (std::string_view part : {"SJIS", "SHIFT_JIS", "SHIFT-JIS", "CP932", "PCK"})
-    if (upper.find(part) != std::string::npos) return TerminalEncoding::ShiftJis;
+  // The codeset: after the territory's dot, before a modifier's @; spelled
+  // without dashes and underscores, in capitals.
+  if (std::size_t dot = name.find('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  name = name.substr(0, name.find('@'));
+  std::string codeset;
+  for (char c : name) {
+    if (c == '-' || c == '_') continue;
+    codeset += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  static constexpr std::string_view shiftJisNames[] = {"SJIS",    "SHIFTJIS", "CP932",   "MS932",         "WINDOWS31J",
+                                                       "MSKANJI", "CSSHIFTJIS", "IBM943", "SHIFTJISX0213", "PCK"};
+  for (std::string_view n : shiftJisNames)
+    if (codeset == n) return TerminalEncoding::ShiftJis;
   return TerminalEncoding::Utf8;
 }
 

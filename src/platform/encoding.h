@@ -28,17 +28,17 @@ std::optional<std::string> codePointToCp932(char32_t codePoint);
 // A whole CP932 text for a log line or stderr: unconvertible bytes become "?".
 std::string cp932ToUtf8(std::string_view text);
 
-// True when the terminal's locale is Shift-JIS: bytes then pass unconverted.
-bool localeIsShiftJis();
-
 // What the terminal, its file names and stderr speak: UTF-8, or Shift-JIS
 // (CP932 bytes pass unconverted). Decided once, at start, from the
 // environment, and handed to whatever needs it.
 enum class TerminalEncoding { Utf8, ShiftJis };
 
 // The first non-empty of LC_ALL, LC_CTYPE and LANG decides (any may be
-// null): a name containing SJIS, Shift_JIS, SHIFT-JIS, CP932 or PCK, in any
-// case, is Shift-JIS; any other name, or none, is UTF-8.
+// null): a codeset that names Shift-JIS (SJIS, Shift_JIS, CP932, MS932,
+// WINDOWS-31J, MS_KANJI, IBM-943, Shift_JISX0213, PCK; in any case, with or
+// without dashes and underscores) is Shift-JIS; any other name, or none, is
+// UTF-8. Whether the system has that locale compiled does not matter: the
+// name says what the terminal speaks.
 TerminalEncoding terminalEncodingFromEnvironment(const char* lcAll, const char* lcCtype, const char* lang);
 
 }  // namespace kx73

@@ -36,7 +36,7 @@ void Screen::stampAllRows() {
 }
 
 // Any column count but 80 is taken as 80: the grid is always 80 wide.
-void Screen::setSize(int /*columns*/, int rows) {
+void Screen::setRows(int rows) {
   rows_ = std::max(rows, 1);
   cells_.resize(static_cast<std::size_t>(rows_) * columns);
   stamps_.resize(static_cast<std::size_t>(rows_));

@@ -34,8 +34,8 @@ class Screen {
   explicit Screen(int rows = 24);
 
   int rows() const { return rows_; }
-  // Only the rows change; the grid is cleared.
-  void setSize(int columns, int rows);
+  // A grid of `rows` rows (always 80 columns), cleared.
+  void setRows(int rows);
 
   void clear();
   // A left-out argument keeps its current value. Sets the print position;

@@ -20,31 +20,7 @@ namespace kx73 {
 namespace {
 
 using test::cp932;
-
 using test::repeat;
-
-// KX73 set for one test and put back afterwards.
-class ScopedHome {
- public:
-  explicit ScopedHome(const std::optional<std::string>& value) {
-    if (const char* old = std::getenv("KX73")) old_ = old;
-    if (value) {
-      setenv("KX73", value->c_str(), 1);
-    } else {
-      unsetenv("KX73");
-    }
-  }
-  ~ScopedHome() {
-    if (old_) {
-      setenv("KX73", old_->c_str(), 1);
-    } else {
-      unsetenv("KX73");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
 
 TEST(HomeDirectory, BackslashAppendedByTheLastCharacter) {
   struct Row {
@@ -64,19 +40,8 @@ TEST(HomeDirectory, BackslashAppendedByTheLastCharacter) {
   for (const Row& row : rows) {
     EXPECT_EQ(homeDirectoryFrom(row.value ? row.value->c_str() : nullptr), row.home)
         << (row.value ? *row.value : "(unset)");
-    ScopedHome home(row.value);
-    EXPECT_EQ(getHomeDirectory(), row.home) << "from the environment: " << (row.value ? *row.value : "(unset)");
   }
 }
-
-#ifndef _WIN32  // Windows has one variable for every spelling of a name
-TEST(HomeDirectory, NameIsMatchedExactly) {
-  ScopedHome home(std::nullopt);
-  setenv("kx73", "/lower", 1);
-  EXPECT_EQ(getHomeDirectory(), "");
-  unsetenv("kx73");
-}
-#endif
 
 class RunEditorTest : public ::testing::Test {
  protected:

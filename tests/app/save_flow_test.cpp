@@ -66,30 +66,6 @@ class ActingTerminal : public ScriptedTerminal {
   std::function<void()> action_;
 };
 
-// An environment variable set for one test and put back afterwards.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 std::vector<std::string> rows(const Screen& screen, int count) {
   std::vector<std::string> out;
   for (int row = 1; row <= count; ++row) out.push_back(test::rowUtf8(screen, row));
@@ -109,8 +85,8 @@ class SaveFlow : public ::testing::Test {
     edited[1] = "1,2,3,5,4";  // item 1 stepped down once: 7 -> 1
   }
   // The editor with its rescue copies going to the rescue directory.
-  EditorOutcome runWithRescue(ActingTerminal& terminal, const EditorSetup& at) {
-    ScopedVariable tmpdir{"TMPDIR", rescue.path().c_str()};
+  EditorOutcome runWithRescue(ActingTerminal& terminal, EditorSetup at) {
+    at.rescueDirectories = {rescue.path()};
     return runEditor(terminal, at);
   }
   EditorOutcome run(ActingTerminal& terminal) {
@@ -295,14 +271,15 @@ std::optional<ChildRun> runInNamespace(const TempDir& dir, const TempDir& rescue
   auto outcome = test::runInChild([&] {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       throw test::ChildSkip{};
-    setenv("TMPDIR", rescue.path().c_str(), 1);
     const int err = ::memfd_create("stderr", 0);
     if (err < 0) throw test::ChildSkip{};
     prepare();
     ::dup2(err, STDERR_FILENO);
     ActingTerminal terminal(keys);
     terminal.before(changeAt, change);
-    const EditorOutcome ended = runEditor(terminal, EditorSetup{homeDirectoryFrom(dir.path().c_str())});
+    EditorSetup setup{homeDirectoryFrom(dir.path().c_str())};
+    setup.rescueDirectories = {rescue.path()};
+    const EditorOutcome ended = runEditor(terminal, setup);
     std::string stderrText(1 << 16, '\0');
     const ssize_t n = ::pread(err, stderrText.data(), stderrText.size(), 0);
     stderrText.resize(n > 0 ? static_cast<std::size_t>(n) : 0);

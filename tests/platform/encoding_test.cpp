@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -253,47 +252,6 @@ TEST_F(AgainstIconv, EveryCodePointEncodesAsIconvEncodesIt) {
     ASSERT_EQ(codePointToCp932(cp), want) << std::hex << static_cast<unsigned>(cp);
   }
   EXPECT_GT(characters, 7000);
-}
-
-// Makes a locale of the given charmap under a temporary LOCPATH, so the test
-// does not depend on what locales the machine has.
-class ShiftJisLocale : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("kx73-locale-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    saved_ = std::setlocale(LC_CTYPE, nullptr);
-  }
-  void TearDown() override {
-    std::setlocale(LC_CTYPE, saved_.c_str());
-    unsetenv("LOCPATH");
-    std::filesystem::remove_all(dir_);
-  }
-  // True when the locale could be built and selected.
-  bool select(const std::string& charmap, const std::string& name) {
-    std::string cmd = "localedef --no-warnings=ascii -f " + charmap + " -i ja_JP " +
-                      (dir_ / name).string() + " >/dev/null 2>&1";
-    (void)std::system(cmd.c_str());
-    setenv("LOCPATH", dir_.c_str(), 1);
-    return std::setlocale(LC_CTYPE, name.c_str()) != nullptr;
-  }
-  std::filesystem::path dir_;
-  std::string saved_;
-};
-
-TEST_F(ShiftJisLocale, CodesetDecides) {
-  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  EXPECT_FALSE(localeIsShiftJis());
-  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
-  EXPECT_FALSE(localeIsShiftJis());
-  if (!select("SHIFT_JIS", "ja_JP.SJIS")) GTEST_SKIP() << "localedef cannot build a Shift-JIS locale here";
-  EXPECT_TRUE(localeIsShiftJis());
-  if (select("WINDOWS-31J", "ja_JP.CP932")) {
-    EXPECT_TRUE(localeIsShiftJis());
-  }
-  if (select("EUC-JP", "ja_JP.EUC-JP")) {
-    EXPECT_FALSE(localeIsShiftJis());
-  }
 }
 
 }  // namespace

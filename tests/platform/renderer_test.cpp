@@ -324,7 +324,7 @@ TEST_P(RendererReplayTest, EveryFrameLeavesExactlyItsScreen) {
     Screen given;  // the last screen given to the renderer
     for (int frame = 1; frame <= 8; ++frame) {
       unsigned char what = next();
-      if (what < 12) screen.setSize(80, screen.rows() == 24 ? 25 : 24);  // the full frame after a new size
+      if (what < 12) screen.setRows(screen.rows() == 24 ? 25 : 24);  // the full frame after a new size
       if (what >= 12 && what < 20) renderer.invalidate();                 // as after a repaint
       // Now and then an older copy of the screen, whose rows carry old stamps.
       if (what >= 20 && what < 30 && !kept.empty()) screen = kept[next() % kept.size()];

@@ -295,7 +295,7 @@ TEST(ScreenClear, BlanksEveryCellAndHomesThePrintPosition) {
 TEST(ScreenSize, RowsChangeAndTheLastRowScrolls) {
   Screen screen;
   fillRows(screen);
-  screen.setSize(80, 25);
+  screen.setRows(25);
   EXPECT_EQ(screen.rows(), 25);
   EXPECT_EQ(screen.rowText(1), std::string(80, ' '));
   EXPECT_EQ(screen.printRow(), 1);
@@ -308,7 +308,7 @@ TEST(ScreenSize, RowsChangeAndTheLastRowScrolls) {
   EXPECT_EQ(cellsUtf8(screen, 24, 1, 1), "q");
   EXPECT_EQ(cellsUtf8(screen, 25, 1, 2), "r ");
   EXPECT_THROW(screen.cell(26, 1), std::out_of_range);
-  screen.setSize(80, 24);
+  screen.setRows(24);
   EXPECT_EQ(screen.rows(), 24);
   EXPECT_THROW(screen.cell(25, 1), std::out_of_range);
 }
@@ -376,7 +376,7 @@ TEST(ScreenStamps, EqualStampsMeanEqualRowsAcrossCopies) {
     if (what < 8) {
       screen = screens[next() % screens.size()];  // a copy
     } else if (what < 10) {
-      screen.setSize(80, 24 + next() % 2);
+      screen.setRows(24 + next() % 2);
     } else if (what < 30) {
       screen.placeCursor(screen.rows(), 70);  // soon scrolls
       screen.print(std::string(1 + next() % 30, static_cast<char>('a' + next() % 26)));

@@ -119,7 +119,7 @@ std::string Renderer::frame(const Screen& screen) {
     // Every cell of ours is then painted.
     clearTerminal(out);
     out.reserve(fullFrameBytes);
-    if (last_.rows() != rows) last_.setSize(Screen::columns, rows);
+    if (last_.rows() != rows) last_.setRows(rows);
     marks.fill(true);
   }
   for (int row = 1; row <= rows; ++row) {
