@@ -43,6 +43,10 @@ KeyText askOnScreen(Console& console, const Text& first, const Text& second) {
   console.printText(first);
   console.placeCursor(2, 1);
   console.printText(second);
+  // Only a key pressed after the question was shown answers it: keys typed
+  // ahead of it (behind the ESC, say) must never say Y for the user.
+  console.present();
+  console.discardTypedAhead();
   KeyText key = console.waitKey();
   console.clearScreen();
   return key;

@@ -31,6 +31,8 @@ class Console {
   // Blocks until a key arrives; presents the screen first unless the
   // terminal already holds a key (the last screen of a burst is drawn once).
   KeyText waitKey();
+  // Drops the keys typed so far: the next key is one pressed from now on.
+  void discardTypedAhead() { terminal_.discardTypedAhead(); }
   // Sends the screen as it now is to the terminal.
   void present();
 

@@ -38,6 +38,9 @@ class Terminal {
   // now would only show a state the next key changes. A backend that cannot
   // tell says false: the screen is then presented before every key wait.
   virtual bool keyWaiting() { return false; }
+  // Drops every key typed before now, read or not, so that a question is
+  // answered only by a key pressed after it was shown.
+  virtual void discardTypedAhead() {}
 };
 
 }  // namespace kx73

@@ -23,20 +23,16 @@ HelpRef helpOf(int page, int position) {
   return fieldHelp(fieldKindOfPage(page), position);
 }
 
-void showText(Console& console, const Text& help) {
-  const Text text = leftBytes(help, helpCells);
+}  // namespace
+
+void showHelp(Console& console, int page, int position) {
+  const HelpRef help = helpOf(page, position);
+  const Text text = leftBytes(helpText(help.group, help.n), helpCells);
   console.placeCursor(23, 1);
   console.setColour(3);
   console.printText(text);
   console.printText(Text(helpCells - text.size(), ' '));
   console.setColour(7);
-}
-
-}  // namespace
-
-void showHelp(Console& console, int page, int position) {
-  const HelpRef help = helpOf(page, position);
-  showText(console, helpText(help.group, help.n));
 }
 
 }  // namespace kx73

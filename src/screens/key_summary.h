@@ -36,6 +36,7 @@ class KeySummaryTerminal : public Terminal {
   void present(const Screen& screen) override;
   std::optional<KeyText> readKey(bool wait) override;
   bool keyWaiting() override { return terminal_.keyWaiting(); }
+  void discardTypedAhead() override { terminal_.discardTypedAhead(); }
 
  private:
   Terminal& terminal_;

@@ -223,6 +223,34 @@ TEST_F(SaveFlow, AFileChangedOnDiskIsOverwrittenOnlyAfterY) {
   }
 }
 
+// Keys typed ahead of the question never answer it: a Y behind the ESC
+// (typed before the editor showed that the file had changed) is dropped, and
+// the key pressed after the question decides.
+TEST_F(SaveFlow, KeysTypedAheadNeverAnswerTheQuestion) {
+  // Everything typed before the editor was told to drop it, then "n" and the
+  // report's key, pressed after the question was shown.
+  class TypingAhead : public ActingTerminal {
+   public:
+    using ActingTerminal::ActingTerminal;
+    void discardTypedAhead() override {
+      ++discards;
+      clearKeys();
+      addKeys({"n", "x"});
+    }
+    int discards = 0;
+  };
+  writeFileBytes(dir.file("KX73SP.DTF"), sample);
+  const std::string theirs = "\"their settings\"\r\n";
+  TypingAhead terminal({keys::right, keys::esc, "Y"});
+  terminal.before(1, [&] { writeFileBytes(dir.file("KX73SP.DTF"), theirs); });
+
+  const EditorOutcome outcome = run(terminal);
+  EXPECT_EQ(terminal.discards, 1);
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(readFileBytes(dir.file("KX73SP.DTF")), theirs) << "a key typed ahead overwrote the other program's change";
+  EXPECT_TRUE(readFileBytes(rescueCopy()) == test::joinLines(edited));
+}
+
 // A link that was there at load is still followed, to the file it names.
 TEST_F(SaveFlow, TheLinkFoundAtLoadIsFollowedWithoutAQuestion) {
   writeFileBytes(elsewhere.file("real.dtf"), sample);

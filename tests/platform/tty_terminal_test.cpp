@@ -278,6 +278,24 @@ TEST_F(PtyTest, UnreadKeysAreDiscardedAtTheEnd) {
   EXPECT_EQ(poll(&arrived, 1, 0), 0);
 }
 
+// Keys typed ahead, read into the decoder or still on the terminal, are
+// gone once discarded; the next key typed is the next one read.
+TEST_F(PtyTest, DiscardTypedAheadDropsReadAndUnreadKeys) {
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+  terminal.enter();
+  type("Yy");
+  pollfd arrived{slave_, POLLIN, 0};
+  ASSERT_EQ(poll(&arrived, 1, 5000), 1);
+  ASSERT_TRUE(terminal.keyWaiting());  // both read into the decoder
+  type("\x1b[6");                      // and a sequence begun, unread
+  ASSERT_EQ(poll(&arrived, 1, 5000), 1);
+  terminal.discardTypedAhead();
+  EXPECT_FALSE(terminal.keyWaiting());
+  type("n");
+  EXPECT_EQ(terminal.readKey(true), "n");
+  terminal.leave();
+}
+
 // A terminal that takes no output (nobody reads the master) blocks every
 // write; SIGTERM must still end the program, with the modes given back.
 TEST_F(PtyTest, SignalEndsTheProgramWhileOutputIsBlocked) {

@@ -22,6 +22,8 @@ class ScriptedTerminal : public Terminal {
   explicit ScriptedTerminal(std::vector<KeyText> keys = {}, bool recordFrames = true);
 
   void addKeys(const std::vector<KeyText>& keys);
+  // Forgets the keys not handed out yet.
+  void clearKeys() { keys_.clear(); }
   void enter() override;
   void leave() override;
   void present(const Screen& screen) override;

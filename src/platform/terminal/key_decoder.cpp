@@ -402,6 +402,12 @@ int KeyDecoder::timeoutMs(std::int64_t nowMs) const {
   return due <= nowMs ? 0 : static_cast<int>(due - nowMs);
 }
 
+void KeyDecoder::discardKeys() {
+  keys_.clear();
+  buffer_.clear();
+  inLongSequence_ = false;
+}
+
 void KeyDecoder::emit(KeyText key) {
   if (key.empty()) return;
   if (!inPaste_) {

@@ -45,6 +45,9 @@ class KeyDecoder {
   std::optional<KeyText> next(std::int64_t nowMs);
   // A key is decoded and waiting: next() gives it whatever the time.
   bool hasKey() const { return !keys_.empty(); }
+  // Forgets the keys decoded and the prefix still undecided; a paste under
+  // way stays one.
+  void discardKeys();
   // Milliseconds from `nowMs` until an undecided prefix is settled by its
   // timeout; -1 when nothing waits on time.
   int timeoutMs(std::int64_t nowMs) const;

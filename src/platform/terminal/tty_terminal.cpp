@@ -282,6 +282,12 @@ bool TtyTerminal::keyWaiting() {
   return s.decoder.hasKey();
 }
 
+void TtyTerminal::discardTypedAhead() {
+  State& s = *state_;
+  if (s.entered) tcflush(s.input, TCIFLUSH);
+  s.decoder.discardKeys();
+}
+
 // One poll of the terminal and the signal pipe, up to `timeout` ms (-1:
 // until something comes), and a read of what the terminal holds; false
 // when a signal cut the poll short.

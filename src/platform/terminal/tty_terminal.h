@@ -35,6 +35,7 @@ class TtyTerminal : public Terminal {
   void present(const Screen& screen) override;
   std::optional<KeyText> readKey(bool wait) override;
   bool keyWaiting() override;
+  void discardTypedAhead() override;
 
  private:
   bool look(int timeout);
