@@ -75,8 +75,9 @@ std::optional<kx73::SettingsPlace> settingsPlace(const kx73::CommandLine& line, 
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-  // The console's code page says what stderr takes; the environment is
+  // The console prints UTF-8 while the program runs; the environment is
   // UTF-16 and is read in that encoding.
+  const kx73::ConsoleOutputInUtf8 utf8Output;
   const kx73::TerminalEncoding encoding = kx73::consoleEncoding();
   bool kx73Set = false;
   const std::string kx73Value = kx73::environmentValue(L"KX73", encoding, &kx73Set);

@@ -155,6 +155,7 @@ TEST_F(RunEditorTest, TruncatedFileIsReportedAndNothingIsSaved) {
   EXPECT_EQ(directory.read("KX73SP.DTF"), truncated);
 }
 
+#ifndef _WIN32  // names as bytes: Windows names are UTF-16 (tests/platform/win/win_files_test.cpp)
 // A directory named 表 (0x95 0x5C) in CP932: on a Shift-JIS terminal its
 // trail byte is part of the name, on a UTF-8 one every 0x5C is a separator,
 // so only the Shift-JIS setup finds the file in it.
@@ -178,6 +179,7 @@ TEST_F(RunEditorTest, TheEncodingDecidesHowTheHomeDirectoryIsMapped) {
   EXPECT_EQ(outcome.writtenFile, "") << "no settings file where the UTF-8 mapping looks";
   EXPECT_EQ(test::readFileBytes(inside), test::joinLines(expected));
 }
+#endif
 
 // A terminal whose user interrupts the program at the n-th key wait.
 class InterruptingTerminal : public ScriptedTerminal {

@@ -8,6 +8,14 @@
 
 namespace kx73 {
 
+ConsoleOutputInUtf8::ConsoleOutputInUtf8() : saved_(GetConsoleOutputCP()) {
+  if (saved_ != 0 && saved_ != CP_UTF8 && IsValidCodePage(CP_UTF8)) SetConsoleOutputCP(CP_UTF8);
+}
+
+ConsoleOutputInUtf8::~ConsoleOutputInUtf8() {
+  if (saved_ != 0 && GetConsoleOutputCP() != saved_) SetConsoleOutputCP(saved_);
+}
+
 TerminalEncoding consoleEncoding() {
   return GetConsoleOutputCP() == 932 ? TerminalEncoding::ShiftJis : TerminalEncoding::Utf8;
 }

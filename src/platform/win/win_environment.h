@@ -8,10 +8,24 @@
 
 namespace kx73 {
 
-// Shift-JIS when the console's output code page is 932, else UTF-8 (a
-// console in code page 65001, and every other: those show no Japanese
-// anyway). It decides what the stderr lines and host paths are written in;
-// keys and screen go through the console's UTF-16 calls whatever it is.
+// While it lives, the console's output code page is 65001, so that the
+// lines the program prints (UTF-8, as Windows host paths are) show as
+// written whatever the console was set to; it is set back at the end.
+class ConsoleOutputInUtf8 {
+ public:
+  ConsoleOutputInUtf8();
+  ~ConsoleOutputInUtf8();
+  ConsoleOutputInUtf8(const ConsoleOutputInUtf8&) = delete;
+  ConsoleOutputInUtf8& operator=(const ConsoleOutputInUtf8&) = delete;
+
+ private:
+  unsigned saved_;
+};
+
+// Shift-JIS when the console's output code page is 932 (a console that
+// could not be switched to 65001), else UTF-8. It decides what the printed
+// lines are written in; keys and screen go through the console's UTF-16
+// calls whatever it is.
 TerminalEncoding consoleEncoding();
 
 // The value of KX73 in that encoding (characters it cannot hold as "?"),
