@@ -59,16 +59,21 @@ bool terminalTypeUnusable(const char* term, const kx73::Messages& messages) {
 }
 #endif
 
-// Where the settings are; a path the system refuses (longer than it takes)
-// ends with the fatal report's lines on stderr and its status.
+// Where the settings are, or nothing after saying on stderr why there is
+// no place to use; `status` is then the one to end with. A path the system
+// refuses (longer than it takes) ends with the fatal report's lines.
 std::optional<kx73::SettingsPlace> settingsPlace(const kx73::CommandLine& line, const char* kx73Variable,
-                                                 kx73::TerminalEncoding encoding, int& status) {
+                                                 kx73::TerminalEncoding encoding, const kx73::Messages& messages,
+                                                 int& status) {
   try {
-    return kx73::findSettingsPlace(line.place, kx73Variable, encoding);
+    kx73::SettingsPlace place = kx73::findSettingsPlace(line.place, kx73Variable, encoding);
+    if (place.problem == kx73::PlaceProblem::None) return place;
+    say(stderr, placeMessage(messages, place));
+    status = kx73::placeProblemStatus(place.problem);
   } catch (const kx73::FatalError& error) {
     status = kx73::reportFatal(nullptr, error, encoding);
-    return std::nullopt;
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -107,16 +112,11 @@ int main(int argc, char** argv) {
     case kx73::CommandAction::Edit: break;
   }
 
-  int fatalStatus = 0;
+  int placeStatus = 0;
   if (line.action == kx73::CommandAction::Check) {
-    const auto found = settingsPlace(line, kx73Variable, encoding, fatalStatus);
-    if (!found) return fatalStatus;
-    const kx73::SettingsPlace& place = *found;
-    if (place.problem != kx73::PlaceProblem::None) {
-      say(stderr, placeMessage(messages, place));
-      return kx73::placeProblemStatus(place.problem);
-    }
-    const kx73::CheckReport report = kx73::checkSettings(place, messages);
+    const auto place = settingsPlace(line, kx73Variable, encoding, messages, placeStatus);
+    if (!place) return placeStatus;
+    const kx73::CheckReport report = kx73::checkSettings(*place, messages);
     std::fputs(report.text.c_str(), stdout);
     return report.status;
   }
@@ -130,13 +130,8 @@ int main(int argc, char** argv) {
     say(stderr, messages.text(Message::NeedsTerminal));
     return 2;
   }
-  const auto found = settingsPlace(line, kx73Variable, encoding, fatalStatus);
-  if (!found) return fatalStatus;
-  const kx73::SettingsPlace& place = *found;
-  if (place.problem != kx73::PlaceProblem::None) {
-    say(stderr, placeMessage(messages, place));
-    return kx73::placeProblemStatus(place.problem);
-  }
+  const auto place = settingsPlace(line, kx73Variable, encoding, messages, placeStatus);
+  if (!place) return placeStatus;
 
   kx73::EditorOutcome outcome;
   try {
@@ -145,7 +140,7 @@ int main(int argc, char** argv) {
 #else
     kx73::TtyTerminal terminal(encoding);
 #endif
-    outcome = kx73::runEditor(terminal, {place.homeDirectory, encoding, messages.language(),
+    outcome = kx73::runEditor(terminal, {place->homeDirectory, encoding, messages.language(),
                                          kx73::rescueDirectories(std::getenv("TMPDIR"), std::getenv("HOME"))});
   } catch (const std::exception& error) {
     // The terminal is already given back; nothing was saved.
@@ -167,7 +162,7 @@ int main(int argc, char** argv) {
     say(stdout, messages.text(Message::Saved, {outcome.writtenFile}));
   } else if (outcome.status == 0) {
     // The file went away between the look-up and the load.
-    say(stderr, messages.text(Message::NoSettingsFile, {place.searchedDirectory}));
+    say(stderr, messages.text(Message::NoSettingsFile, {place->searchedDirectory}));
     return 1;
   }
   return outcome.status;

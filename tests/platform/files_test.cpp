@@ -21,6 +21,7 @@
 #include "platform/fatal.h"
 #include "platform/file_texts.h"
 #include "support/child_process.h"
+#include "support/fatal_message.h"
 #include "support/temp_dir.h"
 
 namespace kx73 {
@@ -29,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using test::directoryNames;
+using test::fatalMessage;
 using test::readFileBytes;
 using test::runInChild;
 using test::TempDir;
@@ -38,17 +40,6 @@ struct stat statOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
   return st;
-}
-
-// The message of the FatalError that f throws, or "" when it returns.
-template <class F>
-Text fatalMessage(F f) {
-  try {
-    f();
-  } catch (const FatalError& error) {
-    return error.message;
-  }
-  return "";
 }
 
 bool runningAsRoot() { return ::geteuid() == 0; }

@@ -17,26 +17,18 @@
 #include "platform/files.h"
 #include "settings/settings_file.h"
 #include "support/settings_fixture.h"
+#include "support/fatal_message.h"
 #include "support/temp_dir.h"
 
 namespace kx73 {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fatalMessage;
 using test::TempDir;
 using test::writeFileBytes;
 
 const std::string sample = test::joinLines(test::sampleSettingsLines());
-
-template <class F>
-Text fatalMessage(F f) {
-  try {
-    f();
-  } catch (const FatalError& error) {
-    return error.message;
-  }
-  return "";
-}
 
 TEST(SettingsOrigin, TheLoadRemembersWhatItRead) {
   struct Row {

@@ -13,12 +13,14 @@
 #include "platform/fatal.h"
 #include "platform/file_texts.h"
 #include "platform/files.h"
+#include "support/fatal_message.h"
 #include "support/temp_dir.h"
 
 namespace kx73 {
 namespace {
 
 using test::directoryNames;
+using test::fatalMessage;
 using test::readFileBytes;
 using test::TempDir;
 using test::writeFileBytes;
@@ -55,17 +57,6 @@ FILETIME creationTime(const std::string& path) {
 
 void setAttributes(const std::string& path, DWORD attributes) {
   ASSERT_TRUE(SetFileAttributesW(wide(path).c_str(), attributes)) << path;
-}
-
-// The message of the FatalError that f throws, or "" when it returns.
-template <class F>
-Text fatalMessage(F f) {
-  try {
-    f();
-  } catch (const FatalError& error) {
-    return error.message;
-  }
-  return "";
 }
 
 // A handle another program holds on a file, with the sharing it allows.
