@@ -162,8 +162,11 @@ class EditorKeysTest : public ::testing::Test {
     settings_.write("KX73SP.DTF", test::joinLines(test::sampleSettingsLines()));
     loaded_ = inode();
     // The shell around it keeps the exit status, which tmux may not report.
+    // A long ESC time: on a loaded machine the two bytes of an Alt key can
+    // reach the editor further apart than the usual 25 ms, and what is
+    // tested here is the keys, not that time.
     session_ = std::make_unique<TmuxSession>(
-        "sh -c " + test::shellQuote("KX73=" + test::shellQuote(settings_.path()) + " " + test::shellQuote(KX73CFG_BINARY) +
+        "sh -c " + test::shellQuote("ESCDELAY=500 KX73=" + test::shellQuote(settings_.path()) + " " + test::shellQuote(KX73CFG_BINARY) +
                                     "; echo $? > " + test::shellQuote(scratch_.file("status"))));
     ASSERT_TRUE(waitFor("【環境設定画面（１）】")) << screen();
   }

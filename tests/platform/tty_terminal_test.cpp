@@ -169,7 +169,12 @@ TEST_F(PtyTest, HalvesTypedApartAreOneKey) {
                               {"PageDown", "\x1b[6", "~", keys::pageDown},
                               {"CtrlLeft", "\x1b[1;", "5D", keys::extended(115)},
                               {"Kanji", "\xe6\xbc", "\xa2", "\x8a\xbf"}};
+  // An ESC time long enough that a loaded machine still types the second
+  // half inside it; the busy case then waits longer still.
+  constexpr int escDelayMs = 300;
+  setenv("ESCDELAY", std::to_string(escDelayMs).c_str(), 1);
   TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+  unsetenv("ESCDELAY");
   terminal.enter();
   for (const HalvesCase& c : cases) {
     // Waiting in the key wait while the second half comes.
@@ -186,7 +191,7 @@ TEST_F(PtyTest, HalvesTypedApartAreOneKey) {
     EXPECT_EQ(terminal.readKey(false), "x") << c.name;
     pause(5);
     type(c.second);
-    pause(60);
+    pause(escDelayMs + 100);
     EXPECT_EQ(terminal.readKey(false), c.key) << c.name;
     EXPECT_EQ(terminal.readKey(false), std::nullopt) << c.name;
   }
