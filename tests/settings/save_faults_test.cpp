@@ -144,16 +144,9 @@ TEST(SaveFaults, WritesThatFailInTheEditor) {
   // The limit holds for every file the editor writes, the rescue copy too.
   auto editor = editorPane(dir.path(), scratch.file("status"), "ulimit -f 2; TMPDIR=" + shellQuote(scratch.path()) + " ");
   TmuxSession& pane = *editor;
-  auto shows = [&](const std::string& utf8) {
-    return TmuxSession::waitUntil([&] {
-      for (const auto& row : pane.rows())
-        if (row.find(utf8) != std::string::npos) return true;
-      return false;
-    });
-  };
-  ASSERT_TRUE(shows("SAVE & QUIT")) << "page 1 was not shown";
+  ASSERT_TRUE(pane.showsSoon("SAVE & QUIT")) << "page 1 was not shown";
   pane.sendKeys({"Escape"});
-  ASSERT_TRUE(shows("ディスクの空き容量が不足です"));
+  ASSERT_TRUE(pane.showsSoon("ディスクの空き容量が不足です"));
   const auto rows = pane.rows();
   EXPECT_EQ(rows[0], "ディスクの空き容量が不足です");
   EXPECT_EQ(rows[1], "何かキーを押してください");
@@ -162,7 +155,7 @@ TEST(SaveFaults, WritesThatFailInTheEditor) {
   pane.sendKeys({"x"});
   EXPECT_EQ(exitStatus(scratch.file("status")), "255");
   // The lines stay in the scrollback once the terminal is given back.
-  EXPECT_TRUE(shows("編集内容の控えも書き込めません"));
+  EXPECT_TRUE(pane.showsSoon("編集内容の控えも書き込めません"));
   EXPECT_EQ(directoryNames(scratch.path()), std::vector<std::string>{"status"});
   EXPECT_EQ(readFileBytes(dir.file("KX73SP.DTF")), oldBytes);
   EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"KX73SP.DTF"});
@@ -178,19 +171,12 @@ TEST(SaveFaults, AnUnsavableFileInTheEditorEndsInARescueCopy) {
   fs::create_directory(dir.file("KX73SP.DTF"));
   auto editor = editorPane(dir.path(), scratch.file("status"), "TMPDIR=" + shellQuote(rescue.path()) + " ");
   TmuxSession& pane = *editor;
-  auto shows = [&](const std::string& utf8) {
-    return TmuxSession::waitUntil([&] {
-      for (const auto& row : pane.rows())
-        if (row.find(utf8) != std::string::npos) return true;
-      return false;
-    });
-  };
-  ASSERT_TRUE(shows("ファイルに書き込めません。編集内容は終了時に別のファイルへ保存されます"));
+  ASSERT_TRUE(pane.showsSoon("ファイルに書き込めません。編集内容は終了時に別のファイルへ保存されます"));
   EXPECT_EQ(pane.rows()[1], "何かキーを押してください");
   pane.sendKeys({"x"});
-  ASSERT_TRUE(shows("SAVE & QUIT")) << "page 1 did not follow the notice";
+  ASSERT_TRUE(pane.showsSoon("SAVE & QUIT")) << "page 1 did not follow the notice";
   pane.sendKeys({"Right", "Escape"});
-  ASSERT_TRUE(shows("編集内容を保存しました: "));
+  ASSERT_TRUE(pane.showsSoon("編集内容を保存しました: "));
   const auto names = directoryNames(rescue.path());
   ASSERT_EQ(names.size(), 1u);
   const std::string copy = rescue.file(names[0]);
@@ -198,7 +184,7 @@ TEST(SaveFaults, AnUnsavableFileInTheEditorEndsInARescueCopy) {
   EXPECT_EQ(pane.rows()[2], "編集内容を保存しました: " + copy);
   pane.sendKeys({"x"});
   EXPECT_EQ(exitStatus(scratch.file("status")), "255");
-  EXPECT_TRUE(shows("編集内容を保存しました: " + copy)) << "not in the scrollback";
+  EXPECT_TRUE(pane.showsSoon("編集内容を保存しました: " + copy)) << "not in the scrollback";
   // The copy is what the save would have written: item 1 stepped from 7 to 1.
   SettingsStore store;
   readSettings(sampleBytes(), store);

@@ -64,6 +64,14 @@ std::vector<std::string> TmuxSession::rows(bool escapes) const {
   return out;
 }
 
+bool TmuxSession::showsSoon(const std::string& utf8) const {
+  return waitUntil([&] {
+    for (const std::string& row : rows())
+      if (row.find(utf8) != std::string::npos) return true;
+    return false;
+  });
+}
+
 std::string TmuxSession::text() const {
   std::string out;
   for (const std::string& row : rows()) out += row + "\n";

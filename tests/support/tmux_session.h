@@ -40,6 +40,8 @@ class TmuxSession {
   bool dead() const { return format("#{pane_dead}") == "1"; }
 
   // Polls `ready` every 20 ms until it holds or `limit` has passed.
+  // True once a row of the pane holds `utf8` (within waitUntil's while).
+  bool showsSoon(const std::string& utf8) const;
   static bool waitUntil(const std::function<bool()>& ready,
                         std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
 
