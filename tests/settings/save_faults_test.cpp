@@ -208,6 +208,10 @@ TEST(SaveFaults, AUsersFileInADirectoryTheyCannotWriteIsSavedInPlace) {
   struct stat before {};
   ::stat(dir.file("KX73SP.DTF").c_str(), &before);
   const std::string asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups env ";
+  // A build inside a directory only its owner may enter (a mktemp -d
+  // checkout, say) cannot be run by the other user at all.
+  if (std::system((asUser + "test -x " + shellQuote(KX73CFG_BINARY)).c_str()) != 0)
+    GTEST_SKIP() << "the other user cannot run " << KX73CFG_BINARY;
   auto editor = editorPane(dir.path(), scratch.file("status"), "TMPDIR=" + shellQuote(rescue.path()) + " " + asUser);
   TmuxSession& pane = *editor;
   ASSERT_TRUE(TmuxSession::waitUntil([&] {
