@@ -39,6 +39,25 @@ set(KX73_POSIX_ONLY_FRAGMENTS
     platform/tests.cmake
     support/tests.cmake)
 
+# Needs what only Linux has: /proc, mount namespaces (unshare), memfd,
+# Linux's extended attributes, setresuid, st_mtim in the test itself. Left
+# out on every other system, Windows included.
+set(KX73_LINUX_ONLY_SOURCES
+    app/save_flow_test.cpp
+    e2e/burst_test.cpp
+    e2e/editor_signals_test.cpp
+    platform/file_save_test.cpp
+    platform/files_test.cpp
+    platform/posix_system_linux_test.cpp
+    platform/tmux_probe_test.cpp
+    platform/tty_editor_keys_test.cpp
+    settings/settings_save_test.cpp)
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  foreach(rel ${KX73_LINUX_ONLY_SOURCES})
+    list(REMOVE_ITEM KX73_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${rel})
+  endforeach()
+endif()
+
 # A test that includes one of these needs what only POSIX systems have,
 # whether or not it is named above.
 set(KX73_POSIX_ONLY_HEADERS

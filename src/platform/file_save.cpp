@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/posix_io.h"
+#include "platform/posix_system.h"
 
 namespace kx73 {
 namespace {
@@ -123,43 +123,6 @@ struct NewFile {
   std::string attributesFrom;          // the old file, whose attributes are copied
 };
 
-// Copies every extended attribute of `from` (the ACL among them) to fd; 0,
-// or the errno of one that fd cannot take.
-int copyAttributes(const std::string& from, int fd) {
-  std::vector<char> names;
-  for (;;) {
-    ssize_t size = ::llistxattr(from.c_str(), nullptr, 0);
-    if (size < 0) return (errno == ENOTSUP || errno == ENOSYS) ? 0 : errno;
-    if (size == 0) return 0;
-    names.resize(static_cast<std::size_t>(size));
-    size = ::llistxattr(from.c_str(), names.data(), names.size());
-    if (size >= 0) {
-      names.resize(static_cast<std::size_t>(size));
-      break;
-    }
-    if (errno != ERANGE) return errno;
-  }
-  std::vector<char> value;
-  for (std::size_t at = 0; at < names.size();) {
-    const char* name = names.data() + at;
-    at += std::char_traits<char>::length(name) + 1;
-    ssize_t size;
-    for (;;) {
-      size = ::lgetxattr(from.c_str(), name, nullptr, 0);
-      if (size < 0) break;
-      value.resize(static_cast<std::size_t>(size));
-      size = ::lgetxattr(from.c_str(), name, value.data(), value.size());
-      if (size >= 0 || errno != ERANGE) break;
-    }
-    if (size < 0) {
-      if (errno == ENODATA) continue;  // removed meanwhile
-      return errno;
-    }
-    if (fileCalls().fsetxattr(fd, name, value.data(), static_cast<std::size_t>(size), 0) != 0) return errno;
-  }
-  return 0;
-}
-
 // What replaceByRename leaves to the in-place rewrite.
 enum class RenameResult {
   done,
@@ -202,7 +165,7 @@ RenameResult replaceByRename(const std::string& target, std::string_view bytes, 
       ::fchown(temp.fd(), old->st_uid, old->st_gid) != 0)
     return RenameResult::rewriteInPlace;
   if (shape.mode && ::fchmod(temp.fd(), *shape.mode) != 0) failWrite(errno);
-  if (!shape.attributesFrom.empty() && copyAttributes(shape.attributesFrom, temp.fd()) != 0)
+  if (!shape.attributesFrom.empty() && copyExtendedAttributes(shape.attributesFrom, temp.fd()) != 0)
     return RenameResult::rewriteInPlace;
   if (int err = writeAll(temp.fd(), bytes)) failWrite(err);
   if (int err = syncFile(temp.fd())) failWrite(err);

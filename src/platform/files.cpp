@@ -15,6 +15,7 @@
 #include "platform/fatal.h"
 #include "platform/file_texts.h"
 #include "platform/posix_io.h"
+#include "platform/posix_system.h"
 #include "platform/text.h"
 
 namespace kx73 {
@@ -51,8 +52,9 @@ void stampFile(FileStamp& stamp, const struct stat& st) {
   stamp.inode = st.st_ino;
   stamp.links = st.st_nlink;
   stamp.size = static_cast<std::uint64_t>(st.st_size);
-  stamp.modifiedSeconds = st.st_mtim.tv_sec;
-  stamp.modifiedNanoseconds = st.st_mtim.tv_nsec;
+  const ModifiedTime modified = modifiedTime(st);
+  stamp.modifiedSeconds = modified.seconds;
+  stamp.modifiedNanoseconds = modified.nanoseconds;
 }
 
 std::string hostPath(std::string_view dosPath, TerminalEncoding encoding) {

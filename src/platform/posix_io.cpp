@@ -2,7 +2,6 @@
 #include "platform/posix_io.h"
 
 #include <fcntl.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +11,7 @@ namespace kx73 {
 
 FileCalls& fileCalls() {
   static FileCalls calls{[](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-                         ::rename, ::write, ::pwrite, ::fsync, ::fsetxattr};
+                         ::rename, ::write, ::pwrite, ::fsync};
   return calls;
 }
 

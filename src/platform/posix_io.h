@@ -28,7 +28,6 @@ struct FileCalls {
   ssize_t (*write)(int fd, const void* data, std::size_t size);
   ssize_t (*pwrite)(int fd, const void* data, std::size_t size, off_t offset);
   int (*fsync)(int fd);
-  int (*fsetxattr)(int fd, const char* name, const void* value, std::size_t size, int flags);
 };
 // The calls in use; the system's own unless a test has replaced them.
 FileCalls& fileCalls();
@@ -46,9 +45,9 @@ auto retryOnInterrupt(F f) {
 class Descriptor {
  public:
   explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  // Takes over the other's descriptor, closing its own first.
   Descriptor& operator=(Descriptor&& other) noexcept {
     if (this != &other) {
       reset();

@@ -23,6 +23,7 @@
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/posix_io.h"
+#include "platform/posix_system_linux.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -139,12 +140,13 @@ TEST_F(FileSave, AttributesThatCannotBeCopiedMeanRewritingInPlace) {
   writeFileBytes(target(), oldBytes);
   if (::setxattr(target().c_str(), "user.kx73", "kept", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
   const ino_t inode = statOf(target()).st_ino;
-  ScopedFileCalls restore;
-  fileCalls().fsetxattr = [](int, const char*, const void*, std::size_t, int) -> int {
+  const LinuxAttributeCalls saved = linuxAttributeCalls();
+  linuxAttributeCalls().set = [](int, const char*, const void*, std::size_t, int) -> int {
     errno = EPERM;
     return -1;
   };
   saveFileAtomically(target(), newBytes);
+  linuxAttributeCalls() = saved;
   EXPECT_EQ(statOf(target()).st_ino, inode);
   EXPECT_EQ(readFileBytes(target()), newBytes);
   EXPECT_EQ(attribute(target(), "user.kx73").value_or("(none)"), "kept");

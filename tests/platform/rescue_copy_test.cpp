@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix_io.h"
 #include "support/temp_dir.h"
 
 namespace kx73 {
@@ -70,6 +71,49 @@ TEST(RescueCopy, TheFirstDirectoryThatTakesIt) {
   EXPECT_EQ(directoryNames(usable.path()).size(), 1u);
   EXPECT_EQ(writeRescueCopy("edits", {usable.file("missing")}), std::nullopt);
   EXPECT_EQ(writeRescueCopy("edits", {}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kx73
+
+namespace kx73 {
+namespace {
+
+// What each sync saw: the synced descriptor's inode and whether it was a
+// directory, and whether the copy's name was there by then.
+struct RescueSync {
+  ino_t inode;
+  bool directory;
+  bool copyNamed;
+};
+std::vector<RescueSync> rescueSyncs;
+std::string rescueDirectory;
+
+// The copy is synced, and so is its directory once the copy's name is in
+// it, so that a crash after the report cannot lose the file it names.
+TEST(RescueCopy, TheCopyAndItsDirectoryAreSynced) {
+  TempDir dir;
+  rescueDirectory = dir.path();
+  rescueSyncs.clear();
+  const FileCalls saved = fileCalls();
+  fileCalls().fsync = [](int fd) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    rescueSyncs.push_back({st.st_ino, S_ISDIR(st.st_mode), !directoryNames(rescueDirectory).empty()});
+    return ::fsync(fd);
+  };
+  const auto copy = writeRescueCopy("edits", {dir.path()});
+  fileCalls() = saved;
+  ASSERT_TRUE(copy.has_value());
+  struct stat file {}, directory {};
+  ASSERT_EQ(::stat(copy->c_str(), &file), 0);
+  ASSERT_EQ(::stat(dir.path().c_str(), &directory), 0);
+  ASSERT_EQ(rescueSyncs.size(), 2u);
+  EXPECT_EQ(rescueSyncs[0].inode, file.st_ino);
+  EXPECT_FALSE(rescueSyncs[0].directory);
+  EXPECT_EQ(rescueSyncs[1].inode, directory.st_ino);
+  EXPECT_TRUE(rescueSyncs[1].directory);
+  EXPECT_TRUE(rescueSyncs[1].copyNamed);
 }
 
 }  // namespace

@@ -27,3 +27,18 @@ if(KX73_NM)
   add_test(NAME kx73cfg_links_no_iconv COMMAND ${KX73_NM} -D --undefined-only $<TARGET_FILE:kx73cfg>)
   set_tests_properties(kx73cfg_links_no_iconv PROPERTIES FAIL_REGULAR_EXPRESSION "iconv")
 endif()
+
+# What only Linux or glibc has stays in the per-system files, so that the
+# file layer builds on other POSIX systems. The check itself fails on a
+# tree with such a name planted outside them.
+add_test(NAME linux_only_names_stay_in_per_system_files
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+                 -P ${CMAKE_CURRENT_LIST_DIR}/check_system_identifiers.cmake)
+set(KX73_PLANTED_TREE ${CMAKE_CURRENT_BINARY_DIR}/planted_linux_name)
+file(WRITE ${KX73_PLANTED_TREE}/src/platform/posix_system_linux.cpp "int f(struct stat& st) { return st.st_mtim.tv_sec; }\n")
+file(WRITE ${KX73_PLANTED_TREE}/src/platform/files.cpp "// the portable form\nint g() { int p[2]; return ::pipe2(p, 0); }\n")
+add_test(NAME linux_only_names_check_fails_on_a_planted_name
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${KX73_PLANTED_TREE}
+                 -P ${CMAKE_CURRENT_LIST_DIR}/check_system_identifiers.cmake)
+set_tests_properties(linux_only_names_check_fails_on_a_planted_name PROPERTIES
+                     PASS_REGULAR_EXPRESSION "src/platform/files.cpp: int g\\(\\) \\{ int p\\[2\\]; return ::pipe2")
