@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 #include "app/check_mode.h"
 #include "app/messages.h"
@@ -101,17 +102,25 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
     console.giveTerminalBack();
     return {};
   }
+  plan.fullPath = fullPath;
   noticeWhenUnsavable(console, plan);
-  // From here to the end of the page loop F1 shows the page's keys.
-  if (auto file = findSettingsFile(setup.homeDirectory, setup.encoding))
-    keySummary.setSettingsFile(hostTextToCp932(fullPath(*file), setup.encoding));
-  runPages(console, store, keySummary, startOf(firstPage));
-  keySummary.setSettingsFile({});
+  std::optional<std::string> written;
+  // Where editing goes on when the save's question sends the user back:
+  // the field ESC was pressed in.
+  Position at = startOf(firstPage);
+  while (!written) {
+    // From here to the end of the page loop F1 shows the page's keys.
+    if (auto file = findSettingsFile(setup.homeDirectory, setup.encoding))
+      keySummary.setSettingsFile(hostTextToCp932(fullPath(*file), setup.encoding));
+    at = runPages(console, store, keySummary, at);
+    keySummary.setSettingsFile({});
 
-  console.clearScreen();
-  console.setColour(7);
+    console.clearScreen();
+    console.setColour(7);
+    written = saveEdits(console, store, plan);
+  }
   EditorOutcome outcome;
-  outcome.writtenFile = fullPath(saveEdits(console, store, plan));
+  outcome.writtenFile = fullPath(*written);
   console.setScreenSize(80, 25);
   return outcome;
 }
