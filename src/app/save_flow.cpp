@@ -9,28 +9,6 @@
 namespace kx73 {
 namespace {
 
-// A host path as screen text: in a UTF-8 terminal the path's UTF-8 turned
-// into CP932 ("?" for what CP932 cannot hold); in a Shift-JIS one as it is.
-Text screenTextOfPath(std::string_view path, TerminalEncoding encoding) {
-  if (encoding == TerminalEncoding::ShiftJis) return Text(path);
-  Text out;
-  for (std::size_t i = 0; i < path.size();) {
-    const auto lead = static_cast<unsigned char>(path[i]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    char32_t codePoint = length == 1 ? lead : length == 2 ? lead & 0x1f : length == 3 ? lead & 0x0f : lead & 0x07;
-    bool valid = length > 0 && i + length <= path.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(path[i + k]);
-      valid = (next & 0xc0) == 0x80;
-      codePoint = (codePoint << 6) | (next & 0x3f);
-    }
-    auto cp932 = valid && codePoint >= 0x20 ? codePointToCp932(codePoint) : std::nullopt;
-    out += cp932.value_or("?");
-    i += valid ? static_cast<std::size_t>(length) : 1;
-  }
-  return out;
-}
-
 std::string stderrText(const Text& text, TerminalEncoding encoding) {
   return encoding == TerminalEncoding::ShiftJis ? std::string(text) : cp932ToUtf8(text);
 }
@@ -68,7 +46,7 @@ SaveOptions saveOptionsFor(const SavePlan& plan, bool followLink) {
 
 FatalError withRescueNote(FatalError error, const std::optional<std::string>& rescuePath, TerminalEncoding encoding) {
   if (rescuePath) {
-    error.note = saveText::rescueWritten + screenTextOfPath(*rescuePath, encoding);
+    error.note = saveText::rescueWritten + hostTextToCp932(*rescuePath, encoding);
     error.noteOnStderr = stderrText(saveText::rescueWritten, encoding) + *rescuePath;
   } else {
     error.note = saveText::rescueFailed;
