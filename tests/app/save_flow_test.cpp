@@ -254,18 +254,46 @@ TEST_F(SaveFlow, TheChangedFileQuestionHasThreeAnswers) {
   }
 }
 
-// N goes back to the page the user left with ESC.
-TEST_F(SaveFlow, BackToEditingReturnsToThePageLeft) {
-  writeFileBytes(dir.file("KX73SP.DTF"), sample);
-  ActingTerminal terminal({keys::pageDown, keys::pageDown, keys::esc, "n", keys::esc, "r", "x"});
-  terminal.before(2, [&] { writeFileBytes(dir.file("KX73SP.DTF"), theirs); });
-  EXPECT_EQ(run(terminal).status, 255);
-  ASSERT_EQ(terminal.shown.size(), 7u);
-  expectQuestion(terminal.shown[3], dir.file("KX73SP.DTF"), "読み込んだ後で、ファイルの大きさと更新日時が変わっています");
-  EXPECT_NE(test::rowUtf8(terminal.shown[4], 1).find("【環境設定画面（３）】"), std::string::npos)
-      << test::rowUtf8(terminal.shown[4], 1);
-  EXPECT_EQ(readFileBytes(dir.file("KX73SP.DTF")), theirs);
-  EXPECT_TRUE(readFileBytes(rescueCopy()) == sample);
+// N goes back to where ESC was pressed: the same page, the same item or
+// field, drawn as it was with the edits made so far.
+TEST_F(SaveFlow, BackToEditingReturnsToWhereEscWasPressed) {
+  struct Row {
+    const char* name;
+    std::vector<KeyText> toThere;
+  };
+  const Row rows[] = {
+      {"page 1, item 3, changed", {keys::down, keys::down, keys::right}},
+      {"page 2, the third field", {keys::pageDown, keys::down, keys::down}},
+      {"page 3", {keys::pageDown, keys::pageDown}},
+      {"page 39, a field typed into", {keys::pageUp, "Q", keys::down, "Z"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    writeFileBytes(dir.file("KX73SP.DTF"), sample);
+    for (const auto& name : directoryNames(rescue.path())) fs::remove(rescue.file(name));
+    std::vector<KeyText> keys = row.toThere;
+    const std::size_t atEsc = keys.size();
+    keys.insert(keys.end(), {keys::esc, "n", keys::esc, "r", "x"});
+    ActingTerminal terminal(keys);
+    terminal.before(atEsc, [&] { writeFileBytes(dir.file("KX73SP.DTF"), theirs); });
+    EXPECT_EQ(run(terminal).status, 255);
+    ASSERT_EQ(terminal.shown.size(), keys.size());
+    expectQuestion(terminal.shown[atEsc + 1], dir.file("KX73SP.DTF"),
+                   "読み込んだ後で、ファイルの大きさと更新日時が変わっています");
+    const Screen& left = terminal.shown[atEsc];
+    const Screen& back = terminal.shown[atEsc + 2];
+    // A marker erased on page 1 leaves a full-width blank where a fresh
+    // drawing has two blanks: the same to the eye.
+    auto looks = [](const Screen& screen, int r) {
+      std::string text = test::rowUtf8(screen, r);
+      for (std::size_t at; (at = text.find("　")) != std::string::npos;) text.replace(at, 3, "  ");
+      return text;
+    };
+    for (int r = 1; r <= 24; ++r) EXPECT_EQ(looks(back, r), looks(left, r)) << "row " << r;
+    EXPECT_EQ(back.printRow(), left.printRow());
+    EXPECT_EQ(back.printColumn(), left.printColumn());
+    EXPECT_EQ(readFileBytes(dir.file("KX73SP.DTF")), theirs);
+  }
 }
 
 // Ctrl-C at the question is R: the terminal is back, the file as the other

@@ -112,7 +112,7 @@ TEST_P(SaveQuestionInTmux, YOverwritesTheChangedFile) {
   EXPECT_TRUE(rescued().empty());
 }
 
-TEST_P(SaveQuestionInTmux, NGoesBackToEditingAndAskesAgainAtTheNextEscape) {
+TEST_P(SaveQuestionInTmux, NGoesBackToEditingAndAsksAgainAtTheNextEscape) {
   editChangeAndLeave();
   session->sendKeys({"n"});
   ASSERT_TRUE(shows("【環境設定画面（１）】")) << pane();
@@ -136,8 +136,10 @@ TEST_P(SaveQuestionInTmux, RKeepsTheFileAndWritesTheRescueCopy) {
   ASSERT_EQ(rescued().size(), 1u);
   const std::string copy = rescue.file(rescued()[0]);
   EXPECT_TRUE(readFileBytes(copy) == edited("1"));
-  // The report stays in the scrollback, naming the copy.
+  // The report stays in the scrollback, naming the copy, without a prompt
+  // nobody can answer there.
   EXPECT_NE(pane().find("編集内容を保存しました: " + copy), std::string::npos) << pane();
+  EXPECT_EQ(pane().find("何かキーを押してください"), std::string::npos) << pane();
 }
 
 TEST_P(SaveQuestionInTmux, CtrlCAtTheQuestionWritesTheRescueCopy) {
@@ -148,6 +150,7 @@ TEST_P(SaveQuestionInTmux, CtrlCAtTheQuestionWritesTheRescueCopy) {
   ASSERT_EQ(rescued().size(), 1u);
   EXPECT_TRUE(readFileBytes(rescue.file(rescued()[0])) == edited("1"));
   EXPECT_NE(pane().find("編集内容を保存しました: " + rescue.file(rescued()[0])), std::string::npos) << pane();
+  EXPECT_EQ(pane().find("何かキーを押してください"), std::string::npos) << pane();
 }
 
 // While the question waits, another user puts a symbolic or a hard link to
