@@ -257,8 +257,13 @@ KeyText kittyKey(int code, const Held& held) {
     // Backspace with Shift or Ctrl is Backspace, as the ^? and ^H that
     // other terminals send for them.
     case 8: case 127: return held.alt ? keys::altKey('\x08') : keys::backspace;
+    // Tab, Shift+Tab and Ctrl with a letter as the bytes other terminals send.
+    case 9:
+      if (held.alt || held.ctrl) return {};
+      return held.shift ? keys::shiftTab : keys::controlByte('\t');
     default: break;
   }
+  if (held.ctrl && !held.alt && code >= 'a' && code <= 'z') return keys::controlByte(static_cast<unsigned char>(code - 'a' + 1));
   // KP_0 .. KP_9, then . / * - + Enter = , and the keypad's own cursor and editing keys.
   constexpr int keypad0 = 57399;
   if (code >= keypad0 && code <= keypad0 + 9) return characterKey(static_cast<char>('0' + (code - keypad0)), held);

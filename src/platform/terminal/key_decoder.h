@@ -11,6 +11,10 @@
 // always belong to the prefix, however late the caller got round to
 // reading them: they may have come at once. So the caller must read what
 // the terminal holds before it asks for a key.
+//
+// A string the terminal sends (OSC, DCS ...: replies, reports) is dropped
+// as it comes, up to its end, without keeping its bytes; one whose end
+// never comes ends after `stringQuietMs` without bytes, as a paste does.
 #pragma once
 
 #include <cstdint>
