@@ -47,6 +47,9 @@ set(KX73_POSIX_ONLY_HEADERS
     "support/(child_process|terminal_model|tmux_session)\\.h")
 list(JOIN KX73_POSIX_ONLY_HEADERS "|" KX73_POSIX_ONLY_HEADERS)
 
+# The wine runner's own test runs on the build machine, in every build.
+list(APPEND KX73_TEST_FRAGMENTS ${CMAKE_CURRENT_SOURCE_DIR}/platform/win/tests.cmake)
+
 if(WIN32)
   foreach(kind SOURCES SUPPORT FRAGMENTS)
     foreach(rel ${KX73_POSIX_ONLY_${kind}})

@@ -1,9 +1,18 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Runs a Windows program of a cross build under wine, in a wine prefix of
 # that build's own (the first argument), so that tests never touch the
 # user's ~/.wine. The prefix is made once; concurrent first runs wait for it.
 # With no program it only makes the prefix (the configure step does that, so
 # that no test pays for it under a time limit).
+#
+# Every run of a test program and every listing of its tests at build time
+# (gtest_discover_tests) comes through here. On a loaded machine wine now
+# and then fails to start a program at all: no output, a failure status,
+# within moments. Such a start is tried again, up to KX73_WINE_STARTS times
+# in all; a program that printed anything and failed is a real failure and
+# is never run twice. Each restart is noted in PREFIX.restarts.log. A
+# program on a terminal (the key script's editor in tmux) runs as it is:
+# its output cannot be watched without taking the terminal from it.
 set -eu
 prefix=$1
 shift
@@ -14,4 +23,24 @@ if [ ! -f "$prefix/system.reg" ]; then
   flock "$prefix.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }'
 fi
 [ $# -gt 0 ] || exit 0
-exec wine "$@"
+[ -t 1 ] && exec wine "$@"
+
+starts=${KX73_WINE_STARTS:-4}
+# A failed start ends within this many seconds; a test that ran and failed
+# silently for longer is not retried.
+quick=${KX73_WINE_QUICK_SECONDS:-10}
+seen=$(mktemp "${TMPDIR:-/tmp}/kx73-wine-XXXXXX")
+trap 'rm -f "$seen" "$seen.status"' EXIT
+
+for ((start = 1; ; start++)); do
+  : >"$seen"
+  began=$SECONDS
+  # Both streams pass through as they come (nothing is held back, so a
+  # timed-out test still shows what it printed) and are also counted.
+  { { code=0; wine "$@" 3>&- || code=$?; echo "$code" >"$seen.status"; } 2>&1 1>&3 3>&- | tee -a "$seen" >&2; } 3>&1 | tee -a "$seen"
+  status=$(cat "$seen.status")
+  [ "$status" -ne 0 ] && [ ! -s "$seen" ] && [ $((SECONDS - began)) -le "$quick" ] && [ "$start" -lt "$starts" ] || exit "$status"
+  # Written beside the prefix, not to the program's output, which a test
+  # may match whole; the log shows how often wine failed to start.
+  echo "$(date -u +%FT%TZ) $*: printed nothing, status $status after $((SECONDS - began)) s; start $((start + 1))" >>"$prefix.restarts.log"
+done

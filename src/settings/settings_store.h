@@ -30,6 +30,8 @@ class FixedFieldTable {
 
  private:
   std::size_t offset(int k) const;
+  // Blank fields up to and with the one at `at`.
+  void grow(std::size_t at);
   // The text (at most width bytes) into the field at `at`, blanks after it.
   void write(std::size_t at, std::string_view text);
 
