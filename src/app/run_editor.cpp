@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 #include "app/check_mode.h"
 #include "app/messages.h"
@@ -90,22 +91,32 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
     console.giveTerminalBack();
     return {};
   }
+  plan.fullPath = fullPath;
   store.currentPage = firstPage;
   noticeWhenUnsavable(console, plan);
-  // From here to the end of the page loop F1 shows the page's keys.
-  if (auto file = findSettingsFile(setup.homeDirectory, setup.encoding))
-    keySummary.setSettingsFile(hostTextToCp932(fullPath(*file), setup.encoding));
-  do {
-    runPage(console, store, store.currentPage);
-    if (store.currentPage == 0) store.currentPage = firstPage;
-    if (store.currentPage > lastPage) store.currentPage = lastPage;
-  } while (store.currentPage >= 0);
-  keySummary.setSettingsFile({});
+  std::optional<std::string> written;
+  // The page left with ESC: where editing goes on when the save's question
+  // sends the user back.
+  std::int16_t leftPage = firstPage;
+  while (!written) {
+    store.currentPage = leftPage;
+    // From here to the end of the page loop F1 shows the page's keys.
+    if (auto file = findSettingsFile(setup.homeDirectory, setup.encoding))
+      keySummary.setSettingsFile(hostTextToCp932(fullPath(*file), setup.encoding));
+    do {
+      leftPage = store.currentPage;
+      runPage(console, store, store.currentPage);
+      if (store.currentPage == 0) store.currentPage = firstPage;
+      if (store.currentPage > lastPage) store.currentPage = lastPage;
+    } while (store.currentPage >= 0);
+    keySummary.setSettingsFile({});
 
-  console.clearScreen();
-  console.setColour(7);
+    console.clearScreen();
+    console.setColour(7);
+    written = saveEdits(console, store, plan);
+  }
   EditorOutcome outcome;
-  outcome.writtenFile = fullPath(saveEdits(console, store, plan));
+  outcome.writtenFile = fullPath(*written);
   console.setScreenSize(80, 25);
   return outcome;
 }
