@@ -8,7 +8,6 @@
 #include "app/check_mode.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "catalogue/main_items.h"
 #include "catalogue/table_pages.h"
@@ -168,7 +167,7 @@ std::vector<Found> explainNumber(std::string_view bytes, const ItemSpan& span, I
       std::to_string(countValue(bytes, span)) != written)
     return {{Message::CountRewritten, {shown, std::string(written)}}};
   if (!hasDigit(value)) return {{Message::NotANumber, {shown}}};
-  if (const double n = std::nearbyint(parseNumber(value)); n > 32767.0 || n < -32768.0)
+  if (const double n = parseNumber(value); n >= 32767.5 || n < -32768.5)  // rounds beyond 16 bits
     return {{Message::NumberSaturated, {shown, std::string(written)}}};
   return {{Message::NumberForm, {shown, std::string(written)}}};
 }
