@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/redraw_key.h"
 #include "screens/key_summary.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
@@ -132,7 +133,9 @@ EditorOutcome interrupted(const Interrupted& interruption) {
 
 EditorOutcome runEditor(Terminal& terminal, const EditorSetup& setup) {
   SettingsStore store;
-  KeySummaryTerminal keySummary(terminal, [&store] { return static_cast<int>(store.currentPage); });
+  RedrawKeyTerminal redrawKey(terminal);
+  KeySummaryTerminal keySummary(redrawKey, [&store] { return static_cast<int>(store.currentPage); });
+  keySummary.setLanguage(setup.language);
   Console console(keySummary);
   try {
     return runSequence(console, store, setup, keySummary);
