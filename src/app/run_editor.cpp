@@ -71,6 +71,17 @@ void addLoadFaultLine(FatalError& error, const EditorSetup& setup) {
   }
 }
 
+// The pages from `at` until ESC, each page told to the key summary as it
+// starts; returns the position ESC was pressed at.
+Position runPages(Console& console, SettingsStore& store, KeySummaryTerminal& keySummary, Position at) {
+  for (;;) {
+    keySummary.setPage(at.page);
+    const PageExit exit = runPage(console, store, at);
+    if (exit.move == Move::Quit) return exit.at;
+    at = positionAfter(exit.at, exit.move);
+  }
+}
+
 EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSetup& setup,
                           KeySummaryTerminal& keySummary) {
   console.setScreenSize(80, 24);
@@ -93,23 +104,16 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
     return {};
   }
   plan.fullPath = fullPath;
-  store.currentPage = firstPage;
   noticeWhenUnsavable(console, plan);
   std::optional<std::string> written;
-  // The page left with ESC: where editing goes on when the save's question
-  // sends the user back.
-  std::int16_t leftPage = firstPage;
+  // Where editing goes on when the save's question sends the user back:
+  // the field ESC was pressed in.
+  Position at = startOf(firstPage);
   while (!written) {
-    store.currentPage = leftPage;
     // From here to the end of the page loop F1 shows the page's keys.
     if (auto file = findSettingsFile(setup.homeDirectory, setup.encoding))
       keySummary.setSettingsFile(hostTextToCp932(fullPath(*file), setup.encoding));
-    do {
-      leftPage = store.currentPage;
-      runPage(console, store, store.currentPage);
-      if (store.currentPage == 0) store.currentPage = firstPage;
-      if (store.currentPage > lastPage) store.currentPage = lastPage;
-    } while (store.currentPage >= 0);
+    at = runPages(console, store, keySummary, at);
     keySummary.setSettingsFile({});
 
     console.clearScreen();
@@ -134,7 +138,7 @@ EditorOutcome interrupted(const Interrupted& interruption) {
 EditorOutcome runEditor(Terminal& terminal, const EditorSetup& setup) {
   SettingsStore store;
   RedrawKeyTerminal redrawKey(terminal);
-  KeySummaryTerminal keySummary(redrawKey, [&store] { return static_cast<int>(store.currentPage); });
+  KeySummaryTerminal keySummary(redrawKey);
   keySummary.setLanguage(setup.language);
   Console console(keySummary);
   try {

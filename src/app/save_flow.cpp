@@ -14,28 +14,6 @@
 namespace kx73 {
 namespace {
 
-// A host path as screen text: in a UTF-8 terminal the path's UTF-8 turned
-// into CP932 ("?" for what CP932 cannot hold); in a Shift-JIS one as it is.
-Text screenTextOfPath(std::string_view path, TerminalEncoding encoding) {
-  if (encoding == TerminalEncoding::ShiftJis) return Text(path);
-  Text out;
-  for (std::size_t i = 0; i < path.size();) {
-    const auto lead = static_cast<unsigned char>(path[i]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    char32_t codePoint = length == 1 ? lead : length == 2 ? lead & 0x1f : length == 3 ? lead & 0x0f : lead & 0x07;
-    bool valid = length > 0 && i + length <= path.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(path[i + k]);
-      valid = (next & 0xc0) == 0x80;
-      codePoint = (codePoint << 6) | (next & 0x3f);
-    }
-    auto cp932 = valid && codePoint >= 0x20 ? codePointToCp932(codePoint) : std::nullopt;
-    out += cp932.value_or("?");
-    i += valid ? static_cast<std::size_t>(length) : 1;
-  }
-  return out;
-}
-
 // A path of more than two rows keeps its end, where the file's own name is.
 Text fittedPath(Text path) {
   constexpr std::size_t room = 2 * Screen::columns - 3;
@@ -152,7 +130,7 @@ Answer askAboutChange(Console& console, const Text& file, const Text& finding) {
 
 FatalError withRescueNote(FatalError error, const std::optional<std::string>& rescuePath, TerminalEncoding encoding) {
   if (rescuePath) {
-    error.note = saveText::rescueWritten + screenTextOfPath(*rescuePath, encoding);
+    error.note = saveText::rescueWritten + hostTextToCp932(*rescuePath, encoding);
     error.noteOnStderr = stderrText(saveText::rescueWritten, encoding) + *rescuePath;
   } else {
     error.note = saveText::rescueFailed;
@@ -179,7 +157,7 @@ std::optional<std::string> saveEdits(Console& console, SettingsStore& store, con
     const FileStamp now = stampOf(userFile);
     if (userFile != seenName || now != seen) {
       const std::string shown = plan.fullPath ? plan.fullPath(userFile) : userFile;
-      const Answer answer = askAboutChange(console, screenTextOfPath(shown, plan.encoding),
+      const Answer answer = askAboutChange(console, hostTextToCp932(shown, plan.encoding),
                                            findingOf(seen, now, userFile != seenName));
       if (answer == Answer::backToEditing) {
         console.clearScreen();

@@ -141,13 +141,11 @@ bool loadSettings(SettingsStore& store, std::string_view homeDirectory, Settings
 }
 
 // Read into a fresh store, so that a file that fails half-way leaves the
-// caller's store as it was; what the file does not hold is kept.
+// caller's store as it was.
 void readSettings(std::string_view bytes, SettingsStore& store) { readSettings(bytes, store, nullptr); }
 
 void readSettings(std::string_view bytes, SettingsStore& store, std::vector<ItemSpan>* spans) {
-  SettingsStore loaded = readItems(bytes, spans);
-  loaded.currentPage = store.currentPage;
-  store = std::move(loaded);
+  store = readItems(bytes, spans);
 }
 
 std::int16_t fileInteger(std::string_view value) { return itemInteger(value); }

@@ -54,7 +54,6 @@ struct SettingsStore {
   FixedFieldTable PilotMessageFields{pilotFieldCount, pilotFieldWidth};
   std::int16_t mainCount = 0;
   std::int16_t envCount = 0;
-  std::int16_t currentPage = 1;
 
   SettingsStore() = default;
   // A store with every table made from the counts, as create() leaves one.

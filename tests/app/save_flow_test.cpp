@@ -548,11 +548,11 @@ TEST_F(SaveFlow, AFailedSaveKeepsTheEditsInARescueCopy) {
       EXPECT_TRUE(readFileBytes(copy) == test::joinLines(edited)) << "not the edits";
       EXPECT_EQ(shown[2], rescueLabel + copy);
       EXPECT_EQ(result->stderrText,
-                std::string(row.report) + "\n何かキーを押してください\n" + rescueLabel + copy + "\n");
+                std::string(row.report) + "\n" + rescueLabel + copy + "\n");
     } else {
       EXPECT_TRUE(directoryNames(rescue.path()).empty());
       EXPECT_EQ(shown[2], "編集内容の控えも書き込めません");
-      EXPECT_EQ(result->stderrText, std::string(row.report) + "\n何かキーを押してください\n編集内容の控えも書き込めません\n");
+      EXPECT_EQ(result->stderrText, std::string(row.report) + "\n編集内容の控えも書き込めません\n");
     }
   }
 }

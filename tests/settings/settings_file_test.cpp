@@ -233,9 +233,7 @@ TEST(SettingsReader, CountsTheTablesCannotTake) {
 TEST(SettingsReader, FailedLoadLeavesTheStoreAsItWas) {
   SettingsStore store = load(sampleBytes());
   const std::string before = writeSettings(store);
-  store.currentPage = 7;
   EXPECT_THROW(readSettings("\"H\",36,38,0,0\r\n\"m1\"", store), FatalError);
-  EXPECT_EQ(store.currentPage, 7);
   EXPECT_EQ(writeSettings(store), before);
 }
 
