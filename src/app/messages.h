@@ -9,10 +9,9 @@
 #include <string_view>
 
 #include "platform/encoding.h"
+#include "platform/language.h"
 
 namespace kx73 {
-
-enum class Language { English, Japanese };
 
 // The first non-empty of LC_ALL, LC_MESSAGES and LANG (any may be null):
 // Japanese when it starts with "ja", else English.
@@ -98,7 +97,8 @@ class Messages {
   TerminalEncoding encoding_;
 };
 
-// The --help text (English, like the manual page), with its line ends.
-std::string_view helpText();
+// The --help text with its line ends, in the messages' language (English
+// like the manual page, or Japanese) and encoding.
+std::string helpText(const Messages& messages);
 
 }  // namespace kx73
