@@ -63,8 +63,7 @@ void BM_MainPageStep(benchmark::State& state) {
     std::vector<KeyText> keys(steps, keys::right);
     keys.push_back(keys::esc);
     terminal.addKeys(keys);
-    std::int16_t page = 1;
-    runPage(console, store, page);
+    runPage(console, store, startOf(1));
   }
   state.SetItemsProcessed(state.iterations() * (steps + 1));
 }
@@ -77,9 +76,9 @@ void BM_PageThroughAll(benchmark::State& state) {
   Console console{terminal};
   console.setScreenSize(80, 24);
   for (auto _ : state) {
-    for (std::int16_t page = 1; page <= 39;) {
+    for (int page = 1; page <= 39; ++page) {
       terminal.addKeys({keys::pageDown});
-      runPage(console, store, page);
+      runPage(console, store, startOf(page));
     }
   }
   state.SetItemsProcessed(state.iterations() * 39);

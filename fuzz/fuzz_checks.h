@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/file_layout.h"
 #include "settings/settings_store.h"
 
 #define KX73_CHECK(cond)                                                        \
@@ -66,18 +67,17 @@ inline std::vector<std::string> writtenItems(std::string_view file) {
   return items;
 }
 
-// A written file: its fixed fields (the last 270 + 1008 items) fit their
-// widths, and it has as many items as its counts say.
+// A written file: as many items as the written layout says, its fixed
+// fields fitting their widths.
 inline void checkWrittenFile(std::string_view file, const SettingsStore& s) {
   KX73_CHECK(file.size() >= 2 && file.substr(file.size() - 2) == "\r\n");
   auto items = writtenItems(file);
-  const std::size_t fields = SettingsStore::comFieldCount + SettingsStore::pilotFieldCount;
-  KX73_CHECK(items.size() == 5 + 36 + static_cast<std::size_t>(s.envCount < 38 ? 38 : s.envCount) + fields);
-  const std::size_t firstCom = items.size() - fields;
-  for (std::size_t k = 0; k < SettingsStore::comFieldCount; ++k)
-    KX73_CHECK(items[firstCom + k].size() <= SettingsStore::comFieldWidth);
-  for (std::size_t k = SettingsStore::comFieldCount; k < fields; ++k)
-    KX73_CHECK(items[firstCom + k].size() <= SettingsStore::pilotFieldWidth);
+  const ItemLayout layout = ItemLayout::written(s.envCount);
+  KX73_CHECK(items.size() == static_cast<std::size_t>(layout.total()));
+  for (int i = layout.firstCom(); i < layout.firstPilot(); ++i)
+    KX73_CHECK(items[static_cast<std::size_t>(i)].size() <= SettingsStore::comFieldWidth);
+  for (int i = layout.firstPilot(); i < layout.total(); ++i)
+    KX73_CHECK(items[static_cast<std::size_t>(i)].size() <= SettingsStore::pilotFieldWidth);
 }
 
 }  // namespace kx73::fuzz

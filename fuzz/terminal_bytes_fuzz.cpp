@@ -25,11 +25,12 @@
 
 namespace {
 
-// One byte printable or ESC, CR, BS; "\0" and a code; or a CP932 character.
+// One byte printable or a control byte but NUL and DEL (ESC, CR, BS, Tab,
+// Ctrl+letters); "\0" and a code; or a CP932 character.
 bool wellFormedKey(const std::string& key) {
   if (key.size() == 1) {
     auto b = static_cast<unsigned char>(key[0]);
-    return (b >= 0x20 && b < 0x7f) || (b >= 0xa1 && b <= 0xdf) || b == 0x1b || b == '\r' || b == 0x08;
+    return (b >= 0x01 && b < 0x7f) || (b >= 0xa1 && b <= 0xdf);
   }
   if (key.size() == 2 && key[0] == '\0') return true;
   return key.size() == 2 && kx73::isLeadByte(static_cast<unsigned char>(key[0])) && kx73::cp932CharToUtf8(key);

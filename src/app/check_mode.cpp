@@ -18,8 +18,6 @@
 namespace kx73 {
 namespace {
 
-constexpr char endOfFileByte = '\x1a';
-
 enum class LineEnd { CrLf, Lf, None };
 
 struct Line {
@@ -74,39 +72,16 @@ std::pair<int, int> locate(std::string_view bytes, const std::vector<ItemSpan>& 
   return {line, item};
 }
 
-// What each item of the reading order is.
-enum class Role { Header, Count, MainNumber, MainText, Env, Com, Pilot };
-
-struct Layout {
-  int envCount = 0;
-  int comCount = 0;
-  int pilotCount = 0;
-
-  static constexpr int firstMain = 5;
-  static constexpr int firstEnv = firstMain + mainItemsInFile;
-  int firstCom() const { return firstEnv + envCount; }
-  int firstPilot() const { return firstCom() + comCount; }
-  int total() const { return firstPilot() + pilotCount; }
-
-  Role roleOf(int i) const {
-    if (i == 0) return Role::Header;
-    if (i < firstMain) return Role::Count;
-    if (i < firstEnv) {
-      const int k = i - firstMain + 1;
-      return mainItemRow(k)->quoted ? Role::MainText : Role::MainNumber;
-    }
-    if (i < firstCom()) return Role::Env;
-    if (i < firstPilot()) return Role::Com;
-    return Role::Pilot;
-  }
-};
+// An item's value as the reader takes it, read again from where it stood.
+Text itemValue(std::string_view bytes, const ItemSpan& span, ItemForm form) {
+  Text scratch;
+  const auto item = readItem(fileData(bytes), span.begin, form, scratch);
+  return item ? Text(item->value) : Text();
+}
 
 // A count of the first line as the reader takes it.
 int countValue(std::string_view bytes, const ItemSpan& span) {
-  Text digits;
-  for (char c : bytes.substr(span.begin, span.end - span.begin))
-    if (c != '\0') digits += c;
-  return toInt16(parseNumber(digits));
+  return itemInteger(itemValue(bytes, span, ItemForm::Integer));
 }
 
 // An item as it stands in the file, fit for a message line: control bytes
@@ -123,15 +98,10 @@ std::string shown(std::string_view raw, const Messages& messages) {
   return messages.fromCp932(cut);
 }
 
-// The file's item as the reader keeps a text: an unquoted one without its
-// leading tabs and trailing blanks, NULs dropped either way.
-Text readValue(std::string_view raw, bool quoted) {
-  Text value;
-  for (char c : quoted ? raw.substr(1) : raw)
-    if (c != '\0') value += c;
-  if (quoted) return value;
-  value.erase(0, std::min(value.find_first_not_of('\t'), value.size()));
-  return trimRight(value);
+// The layout the counts of a file's first line give.
+ItemLayout layoutOf(std::string_view bytes, const std::vector<ItemSpan>& spans) {
+  auto count = [&](FileCount c) { return countValue(bytes, spans[static_cast<std::size_t>(ItemLayout::countItem(c))]); };
+  return {count(FileCount::Env), count(FileCount::Com), count(FileCount::Pilot)};
 }
 
 bool hasDigit(std::string_view text) {
@@ -145,18 +115,18 @@ struct Found {
 
 // Why one item is written otherwise than the file has it.
 std::vector<Found> explainItem(std::string_view bytes, const ItemSpan& span, int index, std::string_view written,
-                               const Layout& layout, const Messages& messages) {
+                               const ItemLayout& layout, const Messages& messages) {
   std::vector<Found> found;
   const std::string_view raw = bytes.substr(span.begin, span.end - span.begin);
   const std::string_view asInFile =
       bytes.substr(span.begin, span.end - span.begin + (span.closed ? 1 : 0));
-  const Role role = layout.roleOf(index);
+  const ItemRole role = layout.roleOf(index);
 
-  if (role == Role::Count || role == Role::MainNumber) {
-    const Text value = role == Role::Count ? Text(raw) : readValue(raw, span.quoted);
+  if (role == ItemRole::Count || role == ItemRole::MainNumber) {
+    const Text value = itemValue(bytes, span, role == ItemRole::Count ? ItemForm::Integer : ItemForm::Text);
     // Blanks around a bare number are the line's spacing, not the item's.
     if (asInFile == written || (!span.quoted && value == written)) return found;
-    const bool isCountOfFields = role == Role::Count && index >= 3;
+    const bool isCountOfFields = role == ItemRole::Count && index >= ItemLayout::countItem(FileCount::Com);
     if (isCountOfFields && std::to_string(countValue(bytes, span)) != written) {
       found.push_back({Message::CountRewritten, {shown(asInFile, messages), std::string(written)}});
     } else if (!hasDigit(value)) {
@@ -169,7 +139,7 @@ std::vector<Found> explainItem(std::string_view bytes, const ItemSpan& span, int
     return found;
   }
 
-  const Text value = readValue(raw, span.quoted);
+  const Text value = itemValue(bytes, span, ItemForm::Text);
   if (span.quoted && !span.closed) found.push_back({Message::QuoteClosed, {}});
   if (!span.quoted) found.push_back({Message::Quoted, {}});
   if (raw.find('\0') != std::string_view::npos) found.push_back({Message::NulDropped, {}});
@@ -180,8 +150,8 @@ std::vector<Found> explainItem(std::string_view bytes, const ItemSpan& span, int
     if (withoutNuls != value) found.push_back({Message::BlanksDropped, {}});
   }
   if (value.find('"') != Text::npos) found.push_back({Message::QuoteDropped, {}});
-  if (role == Role::Com || role == Role::Pilot) {
-    const std::size_t width = role == Role::Com ? SettingsStore::comFieldWidth : SettingsStore::pilotFieldWidth;
+  if (role == ItemRole::Com || role == ItemRole::Pilot) {
+    const std::size_t width = role == ItemRole::Com ? SettingsStore::comFieldWidth : SettingsStore::pilotFieldWidth;
     if (value.size() > width) {
       found.push_back({Message::TextCut, {std::to_string(value.size()), std::to_string(width)}});
     } else if (trimRight(value) != value) {
@@ -256,23 +226,16 @@ std::optional<CheckFinding> findLoadFault(std::string_view bytes) {
     finding = {line, line, item, what, std::move(arguments), true};
   };
 
-  if (fault == fatalText::subscriptOutOfRange && spans.size() >= Layout::firstMain) {
-    struct Limit {
-      Message what;
-      int low;
-      int high;
-    };
-    const Limit limits[] = {
-        {Message::MainCountOutOfRange, mainItemsInFile, 32767},
-        {Message::EnvCountOutOfRange, envEntriesOnPage, 32767},
-        {Message::ComCountOutOfRange, 0, SettingsStore::comFieldCount},
-        {Message::PilotCountOutOfRange, 0, SettingsStore::pilotFieldCount},
-    };
-    for (std::size_t k = 0; k < 4; ++k) {
-      const int value = countValue(bytes, spans[k + 1]);
-      if (value >= limits[k].low && value <= limits[k].high) continue;
-      const int limit = limits[k].low > 0 ? limits[k].low : limits[k].high;
-      at(spans[k + 1].begin, limits[k].what, {std::to_string(value), std::to_string(limit)});
+  if (fault == fatalText::subscriptOutOfRange && spans.size() >= ItemLayout::firstMain) {
+    const Message messagesOfCounts[fileCountItems] = {Message::MainCountOutOfRange, Message::EnvCountOutOfRange,
+                                                      Message::ComCountOutOfRange, Message::PilotCountOutOfRange};
+    for (int c = 0; c < fileCountItems; ++c) {
+      const ItemSpan& span = spans[static_cast<std::size_t>(ItemLayout::countItem(static_cast<FileCount>(c)))];
+      const int value = countValue(bytes, span);
+      const CountRange range = countRange(static_cast<FileCount>(c));
+      if (value >= range.low && value <= range.high) continue;
+      const int limit = range.low > 0 ? range.low : range.high;
+      at(span.begin, messagesOfCounts[c], {std::to_string(value), std::to_string(limit)});
       return finding;
     }
     return std::nullopt;
@@ -280,10 +243,10 @@ std::optional<CheckFinding> findLoadFault(std::string_view bytes) {
   if (fault != fatalText::noMoreData) return std::nullopt;
   if (!spans.empty() && spans.back().quoted && !spans.back().closed) {
     at(spans.back().begin, Message::EndsInsideQuote, {});
-  } else if (spans.size() < Layout::firstMain) {
+  } else if (spans.size() < ItemLayout::firstMain) {
     at(dataEnd, Message::EndsBeforeCounts, {});
   } else {
-    const Layout layout{countValue(bytes, spans[2]), countValue(bytes, spans[3]), countValue(bytes, spans[4])};
+    const ItemLayout layout = layoutOf(bytes, spans);
     const std::string missing = std::to_string(layout.total() - static_cast<int>(spans.size()));
     at(dataEnd, endByte == std::string_view::npos ? Message::EndsEarly : Message::EndsAtEndOfFileByte, {missing});
   }
@@ -311,9 +274,8 @@ CheckResult checkSettingsBytes(std::string_view bytes, const Messages& messages)
   const std::vector<int> outLine = linesOf(written, out);
   const std::vector<int> inLine = linesOf(bytes, spans);
 
-  const Layout read{store.envCount, countValue(bytes, spans[3]), countValue(bytes, spans[4])};
-  const Layout saved{std::max<int>(store.envCount, envEntriesOnPage), SettingsStore::comFieldCount,
-                     SettingsStore::pilotFieldCount};
+  const ItemLayout read = layoutOf(bytes, spans);
+  const ItemLayout saved = ItemLayout::written(store.envCount);
   // The item of the file that a written item comes from, -1 for one the file lacks.
   auto sourceOf = [&](int w) {
     if (w < saved.firstCom()) return w < read.firstCom() ? w : -1;
@@ -378,7 +340,7 @@ CheckResult checkSettingsBytes(std::string_view bytes, const Messages& messages)
     if (row == nullptr || row->quoted || row->change == ChangeRule::None || row->change == ChangeRule::Emblem) continue;
     const int value = toInt16(parseNumber(store.MainItems[static_cast<std::size_t>(k)]));
     if (value >= row->low && value <= row->high) continue;
-    const int i = Layout::firstMain + k - 1;
+    const int i = ItemLayout::firstMain + k - 1;
     const int line = inLine[static_cast<std::size_t>(i)];
     int item = 1;
     while (i - item >= 0 && inLine[static_cast<std::size_t>(i - item)] == line) ++item;

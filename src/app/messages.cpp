@@ -1,7 +1,7 @@
 // The message table, one row per message, English and Japanese. The texts
 // are UTF-8 here and become CP932 only for a Shift-JIS terminal; the
 // arguments are put in after that, so host names and file texts keep their
-// bytes.
+// bytes, control bytes escaped.
 #include "app/messages.h"
 
 #include <csignal>
@@ -103,30 +103,6 @@ const MessageRow& rowOf(Message message) {
   return messageRows[0];
 }
 
-// One UTF-8 character at `i`; 0xFFFD for a malformed one.
-char32_t nextCodePoint(std::string_view s, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char first = byte(i++);
-  int more = first < 0x80 ? 0 : (first >> 5) == 0x6 ? 1 : (first >> 4) == 0xe ? 2 : (first >> 3) == 0x1e ? 3 : -1;
-  if (more < 0) return 0xfffd;
-  char32_t code = more == 0 ? first : first & (0x3f >> more);
-  for (int k = 0; k < more; ++k) {
-    if (i >= s.size() || (byte(i) & 0xc0) != 0x80) return 0xfffd;
-    code = (code << 6) | (byte(i++) & 0x3f);
-  }
-  return code;
-}
-
-// The table's UTF-8 text as CP932; "?" for what CP932 cannot hold.
-std::string utf8ToCp932(std::string_view utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto cp932 = codePointToCp932(nextCodePoint(utf8, i));
-    out += cp932 ? *cp932 : std::string("?");
-  }
-  return out;
-}
-
 bool startsWithJa(const char* name) { return name[0] == 'j' && name[1] == 'a'; }
 
 }  // namespace
@@ -166,7 +142,7 @@ std::string Messages::text(Message message, std::initializer_list<std::string_vi
   for (std::size_t i = 0; i < form.size(); ++i) {
     if (form[i] == '{' && i + 2 < form.size() && form[i + 1] >= '1' && form[i + 1] <= '9' && form[i + 2] == '}') {
       const std::size_t n = static_cast<std::size_t>(form[i + 1] - '1');
-      if (n < arguments.size()) out += *(arguments.begin() + n);
+      if (n < arguments.size()) out += withControlsEscaped(*(arguments.begin() + n), encoding_);
       i += 2;
     } else {
       out += form[i];
@@ -177,10 +153,6 @@ std::string Messages::text(Message message, std::initializer_list<std::string_vi
 
 std::string Messages::fromCp932(std::string_view text) const {
   return encoding_ == TerminalEncoding::ShiftJis ? std::string(text) : cp932ToUtf8(text);
-}
-
-std::string hostTextToCp932(std::string_view text, TerminalEncoding encoding) {
-  return encoding == TerminalEncoding::ShiftJis ? std::string(text) : utf8ToCp932(text);
 }
 
 std::string_view helpText() {

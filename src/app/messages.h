@@ -82,8 +82,10 @@ class Messages {
   Messages(Language language, TerminalEncoding encoding) : language_(language), encoding_(encoding) {}
 
   // The message in the user's language and the terminal's encoding; {1},
-  // {2}, ... are replaced by the arguments as they are (host names and
-  // texts already in the terminal's encoding). No line end.
+  // {2}, ... are replaced by the arguments (host names and texts already in
+  // the terminal's encoding), their control bytes escaped as
+  // withControlsEscaped shows them: a name cannot drive the terminal or
+  // forge a line. No line end.
   std::string text(Message message, std::initializer_list<std::string_view> arguments = {}) const;
   // A CP932 text (from the settings file, a fatal report) for the terminal.
   std::string fromCp932(std::string_view text) const;
@@ -95,10 +97,6 @@ class Messages {
   Language language_;
   TerminalEncoding encoding_;
 };
-
-// A host text (a file name) as CP932, for the editor's screen: UTF-8
-// converted ("?" for what CP932 cannot hold), Shift-JIS as it is.
-std::string hostTextToCp932(std::string_view text, TerminalEncoding encoding);
 
 // The --help text (English, like the manual page), with its line ends.
 std::string_view helpText();

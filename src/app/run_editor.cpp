@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 #include "app/check_mode.h"
 #include "app/messages.h"
@@ -69,6 +70,17 @@ void addLoadFaultLine(FatalError& error, const EditorSetup& setup) {
   }
 }
 
+// The pages from `at` until ESC, each page told to the key summary as it
+// starts; returns the position ESC was pressed at.
+Position runPages(Console& console, SettingsStore& store, KeySummaryTerminal& keySummary, Position at) {
+  for (;;) {
+    keySummary.setPage(at.page);
+    const PageExit exit = runPage(console, store, at);
+    if (exit.move == Move::Quit) return exit.at;
+    at = positionAfter(exit.at, exit.move);
+  }
+}
+
 EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSetup& setup,
                           KeySummaryTerminal& keySummary) {
   console.setScreenSize(80, 24);
@@ -90,22 +102,25 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
     console.giveTerminalBack();
     return {};
   }
-  store.currentPage = firstPage;
+  plan.fullPath = fullPath;
   noticeWhenUnsavable(console, plan);
-  // From here to the end of the page loop F1 shows the page's keys.
-  if (auto file = findSettingsFile(setup.homeDirectory, setup.encoding))
-    keySummary.setSettingsFile(hostTextToCp932(fullPath(*file), setup.encoding));
-  do {
-    runPage(console, store, store.currentPage);
-    if (store.currentPage == 0) store.currentPage = firstPage;
-    if (store.currentPage > lastPage) store.currentPage = lastPage;
-  } while (store.currentPage >= 0);
-  keySummary.setSettingsFile({});
+  std::optional<std::string> written;
+  // Where editing goes on when the save's question sends the user back:
+  // the field ESC was pressed in.
+  Position at = startOf(firstPage);
+  while (!written) {
+    // From here to the end of the page loop F1 shows the page's keys.
+    if (auto file = findSettingsFile(setup.homeDirectory, setup.encoding))
+      keySummary.setSettingsFile(hostTextToCp932(fullPath(*file), setup.encoding));
+    at = runPages(console, store, keySummary, at);
+    keySummary.setSettingsFile({});
 
-  console.clearScreen();
-  console.setColour(7);
+    console.clearScreen();
+    console.setColour(7);
+    written = saveEdits(console, store, plan);
+  }
   EditorOutcome outcome;
-  outcome.writtenFile = fullPath(saveEdits(console, store, plan));
+  outcome.writtenFile = fullPath(*written);
   console.setScreenSize(80, 25);
   return outcome;
 }
@@ -121,7 +136,7 @@ EditorOutcome interrupted(const Interrupted& interruption) {
 
 EditorOutcome runEditor(Terminal& terminal, const EditorSetup& setup) {
   SettingsStore store;
-  KeySummaryTerminal keySummary(terminal, [&store] { return static_cast<int>(store.currentPage); });
+  KeySummaryTerminal keySummary(terminal);
   Console console(keySummary);
   try {
     return runSequence(console, store, setup, keySummary);

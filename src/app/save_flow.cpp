@@ -2,33 +2,24 @@
 // what can be written; this module asks, tells and keeps the edits.
 #include "app/save_flow.h"
 
+#include <algorithm>
+#include <csignal>
+
 #include "platform/encoding.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 
 namespace kx73 {
 namespace {
 
-// A host path as screen text: in a UTF-8 terminal the path's UTF-8 turned
-// into CP932 ("?" for what CP932 cannot hold); in a Shift-JIS one as it is.
-Text screenTextOfPath(std::string_view path, TerminalEncoding encoding) {
-  if (encoding == TerminalEncoding::ShiftJis) return Text(path);
-  Text out;
-  for (std::size_t i = 0; i < path.size();) {
-    const auto lead = static_cast<unsigned char>(path[i]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    char32_t codePoint = length == 1 ? lead : length == 2 ? lead & 0x1f : length == 3 ? lead & 0x0f : lead & 0x07;
-    bool valid = length > 0 && i + length <= path.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(path[i + k]);
-      valid = (next & 0xc0) == 0x80;
-      codePoint = (codePoint << 6) | (next & 0x3f);
-    }
-    auto cp932 = valid && codePoint >= 0x20 ? codePointToCp932(codePoint) : std::nullopt;
-    out += cp932.value_or("?");
-    i += valid ? static_cast<std::size_t>(length) : 1;
-  }
-  return out;
+// A path of more than two rows keeps its end, where the file's own name is.
+Text fittedPath(Text path) {
+  constexpr std::size_t room = 2 * Screen::columns - 3;
+  std::size_t cut = 0;
+  while (path.size() - cut > room) cut += isLeadByte(static_cast<unsigned char>(path[cut])) ? 2 : 1;
+  return cut == 0 ? path : "..." + path.substr(std::min(cut, path.size()));
 }
 
 std::string stderrText(const Text& text, TerminalEncoding encoding) {
@@ -36,20 +27,18 @@ std::string stderrText(const Text& text, TerminalEncoding encoding) {
 }
 
 // Rows 1 and 2 as the fatal report has them, then one key.
-KeyText askOnScreen(Console& console, const Text& first, const Text& second) {
+void noticeOnScreen(Console& console, const Text& first, const Text& second) {
   console.clearScreen();
   console.setColour(7, 0);
   console.placeCursor(1, 1, false);
   console.printText(first);
   console.placeCursor(2, 1);
   console.printText(second);
-  // Only a key pressed after the question was shown answers it: keys typed
-  // ahead of it (behind the ESC, say) must never say Y for the user.
+  // Only a key pressed after the notice was shown closes it.
   console.present();
   console.discardTypedAhead();
-  KeyText key = console.waitKey();
+  console.waitKey();
   console.clearScreen();
-  return key;
 }
 
 SaveOptions saveOptionsFor(const SavePlan& plan, bool followLink) {
@@ -64,11 +53,84 @@ SaveOptions saveOptionsFor(const SavePlan& plan, bool followLink) {
   throw withRescueNote(std::move(error), writeRescueCopy(bytes, plan.rescueDirectories), plan.encoding);
 }
 
+bool sameEntry(const FileStamp& a, const FileStamp& b) {
+  return a.entryDevice == b.entryDevice && a.entryInode == b.entryInode;
+}
+bool sameFile(const FileStamp& a, const FileStamp& b) { return a.device == b.device && a.inode == b.inode; }
+
+// What stands under the file's name now, against what the user last saw
+// there, in the user's words. `renamed`: found under another spelling.
+const Text& findingOf(const FileStamp& loaded, const FileStamp& now, bool renamed) {
+  if (!now.present) return saveText::vanished;
+  if (now.isLink && !now.sameLink(loaded)) return saveText::linkAppeared;
+  if (!loaded.present) return saveText::appearedWhileDefaults;
+  if (renamed || now.isLink != loaded.isLink || !sameEntry(now, loaded) || !sameFile(now, loaded))
+    return saveText::replaced;
+  const bool sized = now.size != loaded.size;
+  const bool timed =
+      now.modifiedSeconds != loaded.modifiedSeconds || now.modifiedNanoseconds != loaded.modifiedNanoseconds;
+  if (sized && timed) return saveText::sizeAndTimeChanged;
+  if (sized) return saveText::sizeChanged;
+  if (timed) return saveText::timeChanged;
+  return saveText::namesChanged;
+}
+
+enum class Answer { overwrite, backToEditing, rescue };
+
+// One answer row: its key in the legend's colour, then what it does.
+void printAnswer(Console& console, int row, const char* key, const Text& text) {
+  console.placeCursor(row, 1);
+  console.setColour(6);
+  console.printText(key);
+  console.setColour(7);
+  console.printText("  ");
+  console.printText(text);
+}
+
+// The question: the file, what was found, the three answers. Only Y, N, R
+// (either case) and Ctrl-C answer it; other keys leave it standing.
+Answer askAboutChange(Console& console, const Text& file, const Text& finding) {
+  console.clearScreen();
+  console.setColour(7, 0);
+  console.placeCursor(1, 1, false);
+  console.printText(saveText::changedOnDisk);
+  // The path may take more than a row; the rest follows below it.
+  console.placeCursor(3, 1);
+  console.printText(fittedPath(file));
+  const int row = console.screen().printRow() + 2;
+  console.placeCursor(row, 1);
+  console.printText(finding);
+  printAnswer(console, row + 2, "Y", saveText::answerOverwrite);
+  printAnswer(console, row + 3, "N", saveText::answerBack);
+  printAnswer(console, row + 4, "R", saveText::answerRescue);
+  console.placeCursor(row + 6, 1);
+  console.printText(saveText::answerPrompt);
+  // Only a key pressed after the question was shown answers it: keys typed
+  // ahead of it (behind the ESC, say) must never say Y for the user.
+  console.present();
+  console.discardTypedAhead();
+  for (;;) {
+    KeyText key;
+    try {
+      key = console.waitKey();
+    } catch (const Interrupted& interruption) {
+      // Ctrl-C is R: the terminal is already back, the edits still go to
+      // the rescue copy. Any other signal ends the editor as it would anywhere.
+      if (interruption.signal != SIGINT) throw;
+      console.giveTerminalBack();
+      return Answer::rescue;
+    }
+    if (key == "Y" || key == "y") return Answer::overwrite;
+    if (key == "N" || key == "n") return Answer::backToEditing;
+    if (key == "R" || key == "r" || key == "\x03") return Answer::rescue;
+  }
+}
+
 }  // namespace
 
 FatalError withRescueNote(FatalError error, const std::optional<std::string>& rescuePath, TerminalEncoding encoding) {
   if (rescuePath) {
-    error.note = saveText::rescueWritten + screenTextOfPath(*rescuePath, encoding);
+    error.note = saveText::rescueWritten + hostTextToCp932(*rescuePath, encoding);
     error.noteOnStderr = stderrText(saveText::rescueWritten, encoding) + *rescuePath;
   } else {
     error.note = saveText::rescueFailed;
@@ -79,33 +141,48 @@ FatalError withRescueNote(FatalError error, const std::optional<std::string>& re
 
 void noticeWhenUnsavable(Console& console, const SavePlan& plan) {
   if (canSave(plan.origin.userFile, saveOptionsFor(plan, true))) return;
-  askOnScreen(console, saveText::unsavableNotice, fatalText::pressAnyKey);
+  noticeOnScreen(console, saveText::unsavableNotice, fatalText::pressAnyKey);
 }
 
-std::string saveEdits(Console& console, SettingsStore& store, const SavePlan& plan) {
+std::optional<std::string> saveEdits(Console& console, SettingsStore& store, const SavePlan& plan) {
   const std::string bytes = writeSettings(store);
-  // KX73SP.DTF as it is now, in whatever spelling it has now.
-  const std::string userFile = findFile(plan.origin.userFile).value_or(plan.origin.userFile);
-  const FileStamp now = stampOf(userFile);
   const FileStamp& loaded = plan.origin.userFileAtLoad;
-  if (userFile != plan.origin.userFile || now != loaded) {
-    KeyText key = askOnScreen(console, saveText::changedOnDisk, saveText::overwriteQuestion);
-    if (key != "Y" && key != "y") keepInRescueCopy(FatalError{saveText::changedOnDisk}, bytes, plan);
+  // What the user last saw under the file's name: what was loaded, then
+  // what a Y answered for. Anything else is asked about.
+  FileStamp seen = loaded;
+  std::string seenName = plan.origin.userFile;
+  for (;;) {
+    // KX73SP.DTF as it is now, in whatever spelling it has now.
+    const std::string userFile = findFile(plan.origin.userFile).value_or(plan.origin.userFile);
+    const FileStamp now = stampOf(userFile);
+    if (userFile != seenName || now != seen) {
+      const std::string shown = plan.fullPath ? plan.fullPath(userFile) : userFile;
+      const Answer answer = askAboutChange(console, hostTextToCp932(shown, plan.encoding),
+                                           findingOf(seen, now, userFile != seenName));
+      if (answer == Answer::backToEditing) {
+        console.clearScreen();
+        return std::nullopt;
+      }
+      if (answer == Answer::rescue) keepInRescueCopy(FatalError{saveText::changedOnDisk}, bytes, plan);
+      console.clearScreen();
+      seen = now;
+      seenName = userFile;
+    }
+    // A link is followed only when it is the link that was there at load; one
+    // planted since is replaced by the file, never written through.
+    SaveOptions options = saveOptionsFor(plan, loaded.isLink && now.sameLink(loaded));
+    // Only the file that was loaded is rewritten in place; another one that
+    // took its name (a hard link planted, say) keeps its bytes and loses the name.
+    options.rewriteInPlace = now.present && loaded.present && sameEntry(now, loaded) && sameFile(now, loaded);
+    // What the user saw is all the save may replace; anything different by
+    // then is asked about again.
+    options.expected = now;
+    try {
+      if (saveFileAtomically(userFile, bytes, options) == SaveResult::saved) return userFile;
+    } catch (FatalError& error) {
+      keepInRescueCopy(std::move(error), bytes, plan);
+    }
   }
-  // A link is followed only when it is the link that was there at load; one
-  // planted since is replaced by the file, never written through.
-  SaveOptions options = saveOptionsFor(plan, !now.isLink || now.sameLink(loaded));
-  // Only the file that was loaded is rewritten in place; another one that
-  // took its name (a hard link planted, say) keeps its bytes and loses the name.
-  options.rewriteInPlace = now.present && loaded.present && now.entryDevice == loaded.entryDevice &&
-                           now.entryInode == loaded.entryInode && now.device == loaded.device &&
-                           now.inode == loaded.inode;
-  try {
-    saveFileAtomically(userFile, bytes, options);
-  } catch (FatalError& error) {
-    keepInRescueCopy(std::move(error), bytes, plan);
-  }
-  return userFile;
 }
 
 }  // namespace kx73

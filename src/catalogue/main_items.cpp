@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "catalogue/text_tables.h"
+
 namespace kx73 {
 
 namespace {
@@ -57,8 +59,42 @@ constexpr std::array<MainItemRow, lastPlacedItem> rows{{
     {R, 22, K::Unlabelled, C::None, 0, 0, 0, 38},
 }};
 
-constexpr ItemColumnLayout left{7, 30, 25, 46};
-constexpr ItemColumnLayout right{53, 69, 12, 79};
+constexpr ItemColumnLayout left{.categoryColumn = 1,
+                                .markerColumn = 7,
+                                .labelColumn = 9,
+                                .valueColumn = 30,
+                                .valueCells = 25,
+                                .entryBlankingColumn = 46};
+constexpr ItemColumnLayout right{.categoryColumn = 47,
+                                 .markerColumn = 53,
+                                 .labelColumn = 55,
+                                 .valueColumn = 69,
+                                 .valueCells = 12,
+                                 .entryBlankingColumn = 79};
+
+bool isMarker(const Text& token, char marker) { return token.size() == 1 && token[0] == marker; }
+
+// The list read once: a category label, its item labels up to "e"; "O"
+// (the right half) says nothing the items' rows do not, "E" ends it.
+std::array<ItemLabels, lastPlacedItem> labelsFromList() {
+  std::array<ItemLabels, lastPlacedItem> labels{};
+  const auto& list = TextTables::MainList;
+  std::size_t t = 0;
+  std::size_t item = 0;
+  while (t < list.size() && !isMarker(list[t], 'E')) {
+    if (isMarker(list[t], 'O')) {
+      ++t;
+      continue;
+    }
+    const Text* category = &list[t++];
+    for (; t < list.size() && !isMarker(list[t], 'e') && item < labels.size(); ++t, ++item) {
+      labels[item] = {category, &list[t]};
+      category = nullptr;
+    }
+    ++t;  // the "e" that ends the category
+  }
+  return labels;
+}
 
 }  // namespace
 
@@ -68,6 +104,12 @@ const MainItemRow* mainItemRow(int item) {
 }
 
 const ItemColumnLayout& columnLayout(ItemColumn column) { return column == ItemColumn::Left ? left : right; }
+
+ItemLabels itemLabels(int item) {
+  static const std::array<ItemLabels, lastPlacedItem> labels = labelsFromList();
+  if (item < 1 || item > lastPlacedItem) return {};
+  return labels[static_cast<std::size_t>(item - 1)];
+}
 
 // An item the page cannot place would stand on in the column of the
 // nearest placed item: off the page body.

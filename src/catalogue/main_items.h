@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/text.h"
+
 namespace kx73 {
 
 // How a value is shown.
@@ -50,9 +52,12 @@ struct MainItemRow {
   bool quoted = false;
 };
 
-// The columns of one half of the page.
+// The columns of one half of the page: the category labels, the marker, the
+// item labels and the values.
 struct ItemColumnLayout {
+  int categoryColumn;
   int markerColumn;
+  int labelColumn;
   int valueColumn;
   std::size_t valueCells;  // the value never passes valueColumn + valueCells - 1
   int entryBlankingColumn; // a number entry clears its old value up to here
@@ -74,6 +79,15 @@ inline constexpr int emblemEntryCells = 10;
 // The row of a placed item, nullptr for any other number.
 const MainItemRow* mainItemRow(int item);
 const ItemColumnLayout& columnLayout(ItemColumn column);
+
+// The page-1 list's labels of an item: its own, and its category's when the
+// item is the first of its category (else nullptr); both nullptr for an item
+// the list does not name. A label stands on the item's row.
+struct ItemLabels {
+  const Text* category = nullptr;
+  const Text* label = nullptr;
+};
+ItemLabels itemLabels(int item);
 
 // Where an item's value stands; for an item the page cannot place, a row
 // outside the page body.

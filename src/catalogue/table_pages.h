@@ -1,12 +1,14 @@
 // Pages 2 to 39: which table each page edits and which of its elements, and
-// one description per field slot (place, width, help text, what the field
-// editor does to the text afterwards). The drawing, the help line, the
-// field editor and the settings file all read them from here.
+// one description per field slot (place, width, the bracket around it, the
+// label beside it, help text, what the field editor does to the text
+// afterwards), with the heading of each message set. The drawing, the help
+// line, the field editor and the settings file all read them from here.
 #pragma once
 
 #include <array>
 #include <optional>
 
+#include "catalogue/page_areas.h"
 #include "catalogue/text_tables.h"
 
 namespace kx73 {
@@ -37,14 +39,47 @@ struct HelpRef {
   int n;
 };
 
-// One field slot of a set: its row within the set, column, width, help and
-// clean-up.
+// The empty bracket drawn around a field: "[" in `column`, `inside` blank
+// cells, "]" in lastColumn().
+struct Bracket {
+  int column;
+  int inside;
+  constexpr int lastColumn() const { return column + inside + 1; }
+  bool operator==(const Bracket&) const = default;
+};
+
+// A page-2 label beside a field: EnvLabels text `n` (1-based; 0: none) in
+// `column` of the row `rowsAbove` rows above the field's.
+struct SlotLabel {
+  int n = 0;
+  int column = 0;
+  int rowsAbove = 0;
+};
+
+// One field slot of a set: its row within the set, column, width, the
+// bracket around it, help, clean-up and label.
 struct FieldSlot {
   int rowInSet;
   int column;
   int width;
+  Bracket bracket;
   HelpRef help;
   CleanUp cleanUp;
+  SlotLabel label{};
+};
+
+// What a message page draws for each set besides its brackets: the label
+// and the set's number (right-aligned in numberCells) in labelColumn of
+// the set's first row, and a row of dividerCells dashes from dividerColumn
+// on the set's row dividerRowInSet. label is null for page 2, which is one
+// set without a heading.
+struct SetHeading {
+  const Text* label;
+  int labelColumn;
+  int numberCells;
+  int dividerRowInSet;
+  int dividerColumn;
+  int dividerCells;
 };
 
 inline constexpr int firstPage = 1;
@@ -76,19 +111,9 @@ struct PageLayout {
   int last;
 };
 
-// How a table's sets of slots fill a page from row 3: page 2 is one set of
-// 38 slots; a COM page ten sets of three on two rows each, a pilot page six
-// sets of six on three rows each.
-struct SetLayout {
-  int slotsPerSet;
-  int rowsPerSet;
-  int setsPerPage;
-};
-inline constexpr int firstBodyRow = 3;
 // Fields of one message set: the file writes one set per line.
 inline constexpr int comFieldsPerSet = 3;
 inline constexpr int pilotFieldsPerSet = 6;
-SetLayout setLayout(FieldKind kind);
 
 // The layout of page 2..39 (a page past the last continues the pilot pages).
 PageLayout pageLayout(int page);
@@ -97,6 +122,20 @@ FieldKind fieldKindOfPage(int page);
 
 // The slot of table element k, nullptr when the pages show no such element.
 const FieldSlot* fieldSlot(FieldKind kind, int k);
+
+// Table element k as its page shows it: its place, its slot, and the set
+// it belongs to (number from 1, first row, and whether k is the set's
+// first or last element).
+struct SlotOnPage {
+  FieldPlace place;
+  const FieldSlot* slot;
+  int set;
+  int setRow;
+  bool firstOfSet;
+  bool lastOfSet;
+};
+std::optional<SlotOnPage> slotOnPage(FieldKind kind, int k);
+const SetHeading& setHeading(FieldKind kind);
 // Row, column and width of element k, or nullopt when it is not shown.
 std::optional<FieldPlace> fieldPlacement(FieldKind kind, int k);
 // The help of element k; a position without a slot has the help of the

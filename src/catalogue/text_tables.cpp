@@ -91,6 +91,9 @@ const std::array<Text, 17> TextTables::EnvLabels{
     Text{"\x8f\xdc\x8b\xe0\x8e\xf1\x8c\x76\x8e\x5a\x8e\xae"},  // 賞金首計算式
 };
 
+const Text TextTables::ComSetLabel{"\x8a\x67\x92\xa3" "COM\xd2\xaf\xbe\xb0\xbc\xde"};  // 拡張COMﾒｯｾｰｼﾞ
+const Text TextTables::PilotSetLabel{"\x8a\x67\x92\xa3\xd2\xaf\xbe\xb0\xbc\xde "};      // 拡張ﾒｯｾｰｼﾞ + blank
+
 // Positions 1..55: main items 1..37, environment fields 1..7 (38..44),
 // environment tables (45..49), COM message fields (50..52), pilot message
 // fields (53..55).

@@ -1,5 +1,5 @@
 // The built-in texts of the screens: match-format names, the page-1 list,
-// the page-2 labels and the help texts. All CP932.
+// the page-2 labels, the labels of the message sets and the help texts. All CP932.
 #pragma once
 
 #include <array>
@@ -21,6 +21,8 @@ struct TextTables {
   static const std::array<Text, 6> MatchFormatNames;  // formats 1..6
   static const std::array<Text, 48> MainList;         // "e", "O", "E" are markers
   static const std::array<Text, 17> EnvLabels;
+  static const Text ComSetLabel;    // before the number of a COM message set
+  static const Text PilotSetLabel;  // before the number of a pilot message set
   static const std::array<Text, 55> HelpTexts;        // positions 1..55
 };
 

@@ -43,20 +43,6 @@ bool insertable(std::string_view key) {
 
 }  // namespace
 
-void followLeavingKey(std::string_view leavingKey, std::int16_t& position, std::int16_t& page) {
-  if (leavingKey == keys::up) {
-    position = static_cast<std::int16_t>(position - 1);
-  } else if (leavingKey == keys::down || leavingKey == keys::enter) {
-    position = static_cast<std::int16_t>(position + 1);
-  } else if (leavingKey == keys::pageUp) {
-    page = static_cast<std::int16_t>(page - 1);
-  } else if (leavingKey == keys::pageDown) {
-    page = static_cast<std::int16_t>(page + 1);
-  } else if (leavingKey == keys::esc) {
-    page = -1;
-  }
-}
-
 LineEdit editLine(Console& console, std::string_view text, int row, int column, int width) {
   Text t = trimRight(text);
   int c = charCount(t);

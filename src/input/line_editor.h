@@ -2,7 +2,6 @@
 // and returns it with the key that left the field.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "platform/console.h"
@@ -15,11 +14,8 @@ struct LineEdit {
   KeyText leavingKey;  // Up, Down, Enter, PgUp, PgDn or ESC
 };
 
+// Edits the line of `width` cells from (row, column); what the leaving key
+// means is the caller's (moveOf for the table pages).
 LineEdit editLine(Console& console, std::string_view text, int row, int column, int width);
-
-// What the key that left a field does to the position and page counters of
-// the table pages: Up: position - 1; Down, Enter: position + 1; PgUp:
-// page - 1; PgDn: page + 1; ESC: page := -1.
-void followLeavingKey(std::string_view leavingKey, std::int16_t& position, std::int16_t& page);
 
 }  // namespace kx73

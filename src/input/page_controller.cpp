@@ -1,10 +1,12 @@
 // One page, from its drawing until the user leaves it. Page 1 moves a marker
 // over the numbered items and hands change keys to changeMainValue; pages 2
 // to 39 walk their fields in store order, and every field the walk reaches is
-// stored back into the element it came from, whichever key left it.
+// stored back into the element it came from, whichever key left it. Both
+// move by the one rule of moveOf and fieldAfter.
 #include "input/page_controller.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "catalogue/main_items.h"
 #include "catalogue/table_pages.h"
@@ -34,97 +36,72 @@ MarkerPlace markerPlace(int item) {
 
 void showItemHelp(Console& console, int item) { showHelp(console, firstPage, mainItemRow(item)->help); }
 
-void runMainPage(Console& console, SettingsStore& store, std::int16_t& currentPage) {
+// What a page-1 key changes in the value under the marker, if anything.
+std::optional<Text> changeOf(const KeyText& key) {
+  if (key == keys::left || key == keys::space) return Text{"-1"};
+  if (key == keys::right || key == keys::enter) return Text{"+1"};
+  if (compareText(key, "0") >= 0 && compareText(key, "9") <= 0) return key;
+  return std::nullopt;
+}
+
+PageExit runMainPage(Console& console, SettingsStore& store, int startItem) {
   drawPage(console, store, firstPage);
   const int lastItem = std::clamp<int>(store.mainCount, 1, lastPlacedItem);
-  int item = 1;
+  int item = startItem >= 1 && startItem <= lastItem ? startItem : 1;
   for (;;) {
-    MarkerPlace place = markerPlace(item);
+    const MarkerPlace place = markerPlace(item);
     printAt(console, place.row, place.column, 6, marker);
     showItemHelp(console, item);
-    const int oldItem = item;
     const KeyText key = console.waitKey();
+    const std::optional<Text> change = changeOf(key);
+    const Move move = change ? Move::None : moveOf(key);
 
-    Text change;
-    if (key == keys::esc) {
-      currentPage = -1;
-    } else if (key == keys::left || key == keys::space) {
-      change = "-1";
-    } else if (key == keys::right || key == keys::enter) {
-      change = "+1";
-    } else if (compareText(key, "0") >= 0 && compareText(key, "9") <= 0) {
-      change = key;
-    } else if (key == keys::pageDown) {
-      currentPage = static_cast<std::int16_t>(currentPage + 1);
-    } else if (key == keys::pageUp) {
-      currentPage = static_cast<std::int16_t>(currentPage - 1);
-    } else if (key == keys::down) {
-      if (++item > lastItem) item = 1;
-    } else if (key == keys::up) {
-      if (--item < 1) item = lastItem;
-    }
-
-    place = markerPlace(oldItem);
+    // The marker goes whatever the key, ESC and the page keys included.
     printAt(console, place.row, place.column, 3, markerBlank);
-    if (!change.empty()) changeMainValue(console, store, item, change);
-    if (currentPage != firstPage) return;
+    if (change) changeMainValue(console, store, item, *change);
+    if (leavesPage(move)) return {move, {firstPage, item}};
+    item = fieldAfter(item, move, 1, lastItem);
   }
 }
 
-// A table page without fields (a store with no page-2 entries): only the
-// keys that leave a page do anything.
-void waitToLeave(Console& console, std::int16_t& currentPage) {
-  for (;;) {
-    const KeyText key = console.waitKey();
-    if (key == keys::esc) currentPage = -1;
-    if (key == keys::pageUp) currentPage = static_cast<std::int16_t>(currentPage - 1);
-    if (key == keys::pageDown) currentPage = static_cast<std::int16_t>(currentPage + 1);
-    if (key == keys::esc || key == keys::pageUp || key == keys::pageDown) return;
+Text storedText(const SettingsStore& store, FieldKind kind, int k) {
+  switch (kind) {
+    case FieldKind::Env: return store.EnvEntries.at(static_cast<std::size_t>(k));
+    case FieldKind::Com: return Text(store.ComMessageFields(k));
+    case FieldKind::Pilot: break;
   }
+  return Text(store.PilotMessageFields(k));
 }
 
-void runTablePage(Console& console, SettingsStore& store, std::int16_t& currentPage) {
-  drawPage(console, store, currentPage);
-  const PageLayout layout = pageLayout(currentPage);
-  const FieldKind kind = layout.kind;
-  const int first = layout.first;
+void storeText(SettingsStore& store, FieldKind kind, int k, const Text& text) {
+  switch (kind) {
+    case FieldKind::Env: store.EnvEntries.at(static_cast<std::size_t>(k)) = text; return;
+    case FieldKind::Com: store.ComMessageFields.set(k, text); return;
+    case FieldKind::Pilot: break;
+  }
+  store.PilotMessageFields.set(k, text);
+}
+
+PageExit runTablePage(Console& console, SettingsStore& store, const Position& start) {
+  drawPage(console, store, start.page);
+  const PageLayout layout = pageLayout(start.page);
   // Entries after the page's fields have none; they are kept and saved.
-  const int last = kind == FieldKind::Env ? std::min<int>(store.envCount, layout.last) : layout.last;
-  if (last < first) {
-    waitToLeave(console, currentPage);
-    return;
+  const int last = layout.kind == FieldKind::Env ? std::min<int>(store.envCount, layout.last) : layout.last;
+  int position = start.field >= layout.first && start.field <= last ? start.field : layout.first;
+  for (;;) {
+    showHelp(console, start.page, position);
+    const FieldEdit edit = editTableField(console, layout.kind, position, storedText(store, layout.kind, position));
+    storeText(store, layout.kind, position, edit.text);
+    if (leavesPage(edit.move)) return {edit.move, {start.page, position}};
+    position = fieldAfter(position, edit.move, layout.first, last);
   }
-
-  const std::int16_t startPage = currentPage;
-  std::int16_t position = static_cast<std::int16_t>(first);
-  do {
-    showHelp(console, currentPage, position);
-    const int element = position;
-    Text text;
-    switch (kind) {
-      case FieldKind::Env: text = store.EnvEntries.at(static_cast<std::size_t>(element)); break;
-      case FieldKind::Com: text = store.ComMessageFields(element); break;
-      case FieldKind::Pilot: text = store.PilotMessageFields(element); break;
-    }
-    editTableField(console, text, position, currentPage);
-    switch (kind) {
-      case FieldKind::Env: store.EnvEntries.at(static_cast<std::size_t>(element)) = text; break;
-      case FieldKind::Com: store.ComMessageFields.set(element, text); break;
-      case FieldKind::Pilot: store.PilotMessageFields.set(element, text); break;
-    }
-    if (position < first) position = static_cast<std::int16_t>(last);
-    if (position > last) position = static_cast<std::int16_t>(first);
-  } while (currentPage == startPage);
 }
 
 }  // namespace
 
-void runPage(Console& console, SettingsStore& store, std::int16_t& currentPage) {
-  if (currentPage == firstPage) {
-    runMainPage(console, store, currentPage);
-  } else {
-    runTablePage(console, store, currentPage);
-  }
+PageExit runPage(Console& console, SettingsStore& store, const Position& start) {
+  if (start.page == firstPage) return runMainPage(console, store, start.field);
+  return runTablePage(console, store, start);
 }
 
 }  // namespace kx73

@@ -1,14 +1,22 @@
-// Runs one page until the user leaves it: returns when currentPage changed
-// (one up or down after PgUp or PgDn, -1 after ESC). Never clamps.
+// Runs one page from a position until the user leaves it with a page key
+// or ESC, and says how and from where.
 #pragma once
 
-#include <cstdint>
-
+#include "input/position.h"
 #include "platform/console.h"
 #include "settings/settings_store.h"
 
 namespace kx73 {
 
-void runPage(Console& console, SettingsStore& store, std::int16_t& currentPage);
+// How the user left a page: PreviousPage, NextPage or Quit, and the
+// position the key was pressed at.
+struct PageExit {
+  Move move;
+  Position at;
+};
+
+// Draws page start.page and runs it from start.field (a field the page
+// does not walk starts at its first).
+PageExit runPage(Console& console, SettingsStore& store, const Position& start);
 
 }  // namespace kx73

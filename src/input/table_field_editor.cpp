@@ -1,7 +1,7 @@
 // One field of pages 2 to 39, edited where it is drawn. Fields that name a
 // directory get their trailing backslash after the edit; the clean-up and the
-// redraw always concern the field that was edited, even when the key that
-// left it moved the position.
+// redraw always concern the field that was edited, whatever the move of the
+// key that left it.
 #include "input/table_field_editor.h"
 
 #include "catalogue/table_pages.h"
@@ -17,22 +17,20 @@ bool holdsDot(const Text& text) { return findChars(text, ".") != 0; }
 
 }  // namespace
 
-void editTableField(Console& console, Text& text, std::int16_t& position, std::int16_t& page) {
-  const int entry = position;
-  const FieldKind kind = fieldKindOfPage(page);
-  const auto place = fieldPlacement(kind, entry);
-  if (!place) return;
+FieldEdit editTableField(Console& console, FieldKind kind, int k, std::string_view text) {
+  const auto place = fieldPlacement(kind, k);
+  if (!place) return {Text(text), Move::None};
 
   LineEdit edit = editLine(console, text, place->row, place->column, place->width);
-  followLeavingKey(edit.leavingKey, position, page);
-  text = std::move(edit.text);
-
-  if (text.empty() || endsInBackslash(text)) return;
-  const CleanUp rule = fieldCleanUp(kind, entry);
+  FieldEdit result{std::move(edit.text), moveOf(edit.leavingKey)};
+  Text& edited = result.text;
+  if (edited.empty() || endsInBackslash(edited)) return result;
+  const CleanUp rule = fieldCleanUp(kind, k);
   const bool addsBackslash = rule.backslash == TrailingBackslash::Always ||
-                             (rule.backslash == TrailingBackslash::UnlessDot && !holdsDot(text));
-  if (addsBackslash) text += '\\';
-  if (addsBackslash || rule.drawnAgain) drawField(console, kind, entry, text);
+                             (rule.backslash == TrailingBackslash::UnlessDot && !holdsDot(edited));
+  if (addsBackslash) edited += '\\';
+  if (addsBackslash || rule.drawnAgain) drawField(console, kind, k, edited);
+  return result;
 }
 
 }  // namespace kx73

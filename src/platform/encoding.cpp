@@ -10,9 +10,6 @@
 // character.
 #include "platform/encoding.h"
 
-#ifndef _WIN32
-#endif
-
 #include <algorithm>
 
 #include "platform/cp932_table.h"
@@ -43,6 +40,38 @@ char32_t canonicalTwin(char32_t cp) {
     case 0x2014: return 0x2015;  // EM DASH -> HORIZONTAL BAR (0x815C)
     default: return 0;
   }
+}
+
+// The well-formed UTF-8 character at `i` (shortest form, no surrogate, at
+// most U+10FFFF), `i` moved past it; nothing, `i` unmoved, for a byte that
+// starts none.
+std::optional<char32_t> nextUtf8(std::string_view s, std::size_t& i) {
+  const auto first = static_cast<unsigned char>(s[i]);
+  if (first < 0x80) return ++i, first;
+  const std::size_t more = first >= 0xC2 && first <= 0xDF   ? 1
+                           : first >= 0xE0 && first <= 0xEF ? 2
+                           : first >= 0xF0 && first <= 0xF4 ? 3
+                                                            : 0;
+  if (more == 0 || s.size() - i <= more) return std::nullopt;
+  char32_t cp = first & (0x3F >> more);
+  for (std::size_t k = 1; k <= more; ++k) {
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  static constexpr char32_t shortest[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < shortest[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  i += more + 1;
+  return cp;
+}
+
+bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+void appendEscape(std::string& out, unsigned char byte) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += "\\x";
+  out += hex[byte >> 4];
+  out += hex[byte & 0xF];
 }
 
 }  // namespace
@@ -123,6 +152,46 @@ std::string cp932ToUtf8(std::string_view text) {
     auto utf8 = cp932CharToUtf8(text.substr(i, len));
     out += utf8 ? *utf8 : std::string("?");
     i += len;
+  }
+  return out;
+}
+
+std::string utf8ToCp932(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto cp = nextUtf8(utf8, i);
+    if (!cp) ++i;
+    const auto cp932 = cp && !isControl(*cp) ? codePointToCp932(*cp) : std::nullopt;
+    out += cp932 ? *cp932 : std::string("?");
+  }
+  return out;
+}
+
+std::string hostTextToCp932(std::string_view text, TerminalEncoding encoding) {
+  return encoding == TerminalEncoding::ShiftJis ? std::string(text) : utf8ToCp932(text);
+}
+
+std::string withControlsEscaped(std::string_view text, TerminalEncoding encoding) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    bool safe = false;
+    if (encoding == TerminalEncoding::Utf8) {
+      const auto cp = nextUtf8(text, i);
+      safe = cp && !isControl(*cp);
+      if (!safe) i = cp ? i : i + 1;
+    } else {
+      const auto b = static_cast<unsigned char>(text[i]);
+      const bool pair = isLeadByte(b) && i + 1 < text.size() && isTrailByte(static_cast<unsigned char>(text[i + 1]));
+      safe = pair || (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF);
+      i += pair ? 2 : 1;
+    }
+    if (safe) {
+      out.append(text.substr(start, i - start));
+    } else {
+      for (std::size_t k = start; k < i; ++k) appendEscape(out, static_cast<unsigned char>(text[k]));
+    }
   }
   return out;
 }

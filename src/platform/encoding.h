@@ -28,6 +28,11 @@ std::optional<std::string> codePointToCp932(char32_t codePoint);
 // A whole CP932 text for a log line or stderr: unconvertible bytes become "?".
 std::string cp932ToUtf8(std::string_view text);
 
+// A UTF-8 text as CP932, character by character: a character CP932 cannot
+// hold, a control character (C0, DEL, C1) and each byte that is no part of
+// a well-formed UTF-8 character become one "?" each.
+std::string utf8ToCp932(std::string_view utf8);
+
 // What the terminal, its file names and stderr speak: UTF-8, or Shift-JIS
 // (CP932 bytes pass unconverted). Decided once, at start, from the
 // environment, and handed to whatever needs it.
@@ -40,5 +45,20 @@ enum class TerminalEncoding { Utf8, ShiftJis };
 // UTF-8. Whether the system has that locale compiled does not matter: the
 // name says what the terminal speaks.
 TerminalEncoding terminalEncodingFromEnvironment(const char* lcAll, const char* lcCtype, const char* lang);
+
+// A host text (a path, a file name) as CP932 for the editor's screen: from
+// UTF-8 as utf8ToCp932 converts it; Shift-JIS host names as they are.
+std::string hostTextToCp932(std::string_view text, TerminalEncoding encoding);
+
+// A text that does not come from the program itself (a path, an
+// environment variable, bytes of a settings file), made safe for a line on
+// stdout or stderr in `encoding`: every control byte (C0, DEL, and C1 both
+// as UTF-8 and raw) and every byte that is no part of a character of the
+// encoding is written as the visible escape "\xHH" (two lower-case hex
+// digits, one escape per byte), so that a name can neither drive the
+// terminal nor join the bytes after it into a character. The rest, the
+// backslash included, is kept as it is, so the result of a second pass is
+// the same.
+std::string withControlsEscaped(std::string_view text, TerminalEncoding encoding);
 
 }  // namespace kx73

@@ -1,6 +1,7 @@
 // The fatal report: the failure's text and the key prompt on the editor's
 // screen (rows 1 and 2, colour 7), one key, the terminal given back, then
-// the same two lines on stderr so that they stay in the scrollback.
+// the facts on stderr so that they stay in the scrollback. The prompt is
+// not among them: nobody can answer it there.
 #include "platform/fatal.h"
 
 #include <unistd.h>
@@ -14,13 +15,11 @@
 namespace kx73 {
 namespace {
 
-// Both lines, in the terminal's own encoding.
+// The failure and the note below it, in the terminal's own encoding; the
+// note names paths, so its control bytes are shown escaped.
 void reportOnStderr(const FatalError& error, TerminalEncoding encoding) {
-  auto line = [encoding](const Text& text) {
-    return (encoding == TerminalEncoding::ShiftJis ? text : cp932ToUtf8(text)) + "\n";
-  };
-  std::string out = line(error.message) + line(fatalText::pressAnyKey);
-  if (!error.noteOnStderr.empty()) out += error.noteOnStderr + "\n";
+  std::string out = (encoding == TerminalEncoding::ShiftJis ? error.message : cp932ToUtf8(error.message)) + "\n";
+  if (!error.noteOnStderr.empty()) out += withControlsEscaped(error.noteOnStderr, encoding) + "\n";
   std::string_view rest = out;
   while (!rest.empty()) {
     ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());

@@ -41,8 +41,9 @@ struct FatalError {
 [[noreturn]] void fail(Text message);
 
 // Shows the report on the console (when it is active) and waits for one key,
-// gives the terminal back, repeats the lines on stderr in the terminal's
-// encoding. Returns the exit status, 255.
+// gives the terminal back, then writes the failure and the note on stderr
+// in the terminal's encoding, without the key prompt. Returns the exit
+// status, 255.
 int reportFatal(Console* console, const FatalError& error, TerminalEncoding encoding);
 
 }  // namespace kx73

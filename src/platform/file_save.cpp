@@ -3,6 +3,11 @@
 // extended attributes, syncs it and renames it over the target, then syncs
 // the directory. Only where a rename cannot serve is the target rewritten
 // in place, after a backup copy.
+//
+// A save may carry the stamp the user's decision was made on: the name is
+// checked against it before anything is written, right before the rename
+// and on the opened file of an in-place rewrite, so that a file or link
+// swapped in meanwhile is never written through.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -160,12 +165,31 @@ enum class RenameResult {
   done,
   rewriteInPlace,        // a rename cannot keep what the old file has
   rewriteWithoutTemp,    // the directory takes no new file
+  changedMeanwhile,      // the name is no longer what the decision was made on
+};
+
+// The name a save was asked for and what it must still be (see
+// SaveOptions::expected); holds always when nothing is expected.
+struct Expected {
+  const std::string& path;
+  const std::optional<FileStamp>& stamp;
+  bool holds() const { return !stamp || stampOf(path) == *stamp; }
+  // The file open on fd is the one the stamp describes, unchanged.
+  bool isOpenOn(int fd) const {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if (!stamp) return true;
+    FileStamp now = *stamp;
+    stampFile(now, st);
+    return now == *stamp;
+  }
 };
 
 // Writes bytes to a temporary file beside target and renames it over target.
 // Throws for every failure that an in-place rewrite could not mend.
 // Nothing is left behind but the target.
-RenameResult replaceByRename(const std::string& target, std::string_view bytes, const NewFile& shape) {
+RenameResult replaceByRename(const std::string& target, std::string_view bytes, const NewFile& shape,
+                             const Expected* expected = nullptr) {
   auto [directory, name] = splitPath(target);
   removeStaleTempFiles(directory);
   TempFile temp;
@@ -182,7 +206,8 @@ RenameResult replaceByRename(const std::string& target, std::string_view bytes, 
     return RenameResult::rewriteInPlace;
   if (int err = writeAll(temp.fd(), bytes)) failWrite(err);
   if (int err = syncFile(temp.fd())) failWrite(err);
-  if (::rename(temp.path().c_str(), target.c_str()) != 0) {
+  if (expected && !expected->holds()) return RenameResult::changedMeanwhile;
+  if (fileCalls().rename(temp.path().c_str(), target.c_str()) != 0) {
     int err = errno;
     if (shape.owner && (err == EXDEV || err == EBUSY)) return RenameResult::rewriteInPlace;
     failWrite(err);
@@ -210,13 +235,21 @@ std::string backupBeside(const std::string& target, const struct stat& file) {
 // directory, removed again after success. The new bytes past the old end go
 // first, so that a full disk stops the save before any old byte has
 // changed; a later failure writes the old bytes back.
-void rewriteInPlace(const std::string& target, const struct stat& expected, std::string_view bytes,
-                    bool backupElsewhere, const std::vector<std::string>& rescueDirectories) {
+SaveResult rewriteInPlace(const std::string& target, const struct stat& checked, std::string_view bytes,
+                          bool backupElsewhere, const std::vector<std::string>& rescueDirectories,
+                          const Expected& expected) {
+  if (!expected.holds()) return SaveResult::changedMeanwhile;
   Descriptor fd(openFile(target, O_RDWR | O_NOFOLLOW));
-  if (fd.get() < 0) failWrite(errno);
+  if (fd.get() < 0) {
+    const int err = errno;
+    if (!expected.holds()) return SaveResult::changedMeanwhile;  // a link swapped in, say
+    failWrite(err);
+  }
+  // The file the decision was made on, unchanged, and no other that took
+  // its name since.
+  if (!expected.isOpenOn(fd.get())) return SaveResult::changedMeanwhile;
   struct stat st {};
-  // The file that was checked, and no other that took its name since.
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !sameFile(st, expected)) fail(fatalText::cannotWrite);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !sameFile(st, checked)) fail(fatalText::cannotWrite);
   std::string old;
   if (readRest(fd.get(), old, largestReadableFile + 1) != 0 || old.size() > largestReadableFile)
     fail(fatalText::cannotWrite);
@@ -255,6 +288,7 @@ void rewriteInPlace(const std::string& target, const struct stat& expected, std:
   if (int err = syncFile(fd.get())) restore(err);
   if (int err = fd.reset()) failWrite(err);
   if (!backup.empty()) ::unlink(backup.c_str());
+  return SaveResult::saved;
 }
 
 bool isWritable(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
@@ -272,7 +306,8 @@ struct Destination {
 
 Destination destinationOf(const std::string& path, const SaveOptions& options) {
   Destination d;
-  d.target = findFile(path).value_or(path);
+  // A name the decision was made on is taken as it is, in that spelling.
+  d.target = options.expected ? path : findFile(path).value_or(path);
   struct stat keep {};
   const bool haveKeep = !options.keepIntact.empty() && [&] {
     auto kept = findFile(options.keepIntact);
@@ -300,13 +335,17 @@ Destination destinationOf(const std::string& path, const SaveOptions& options) {
 
 }  // namespace
 
-void saveFileAtomically(const std::string& path, std::string_view bytes, const SaveOptions& options) {
+SaveResult saveFileAtomically(const std::string& path, std::string_view bytes, const SaveOptions& options) {
   SaveSignals signals;
+  const Expected expected{path, options.expected};
+  if (!expected.holds()) return SaveResult::changedMeanwhile;
   const Destination d = destinationOf(path, options);
-  if (!d.exists) {
-    if (replaceByRename(d.target, bytes, NewFile{}) != RenameResult::done) fail(fatalText::cannotWrite);
-    return;
-  }
+  auto result = [](RenameResult r) {
+    if (r == RenameResult::changedMeanwhile) return SaveResult::changedMeanwhile;
+    if (r != RenameResult::done) fail(fatalText::cannotWrite);
+    return SaveResult::saved;
+  };
+  if (!d.exists) return result(replaceByRename(d.target, bytes, NewFile{}, &expected));
   if (!S_ISREG(d.file.st_mode)) fail(fatalText::cannotWrite);
   // A file the user made read-only stays as it is.
   if (!isWritable(d.target)) fail(fatalText::cannotWrite);
@@ -316,11 +355,13 @@ void saveFileAtomically(const std::string& path, std::string_view bytes, const S
   shape.owner = &d.file;
   shape.attributesFrom = d.target;
   // Other names of the same file would keep the old bytes after a rename.
-  RenameResult result = d.file.st_nlink > 1 && options.rewriteInPlace ? RenameResult::rewriteInPlace
-                                                                       : replaceByRename(d.target, bytes, shape);
-  if (result == RenameResult::done) return;
+  RenameResult renamed = d.file.st_nlink > 1 && options.rewriteInPlace
+                             ? RenameResult::rewriteInPlace
+                             : replaceByRename(d.target, bytes, shape, &expected);
+  if (renamed == RenameResult::done || renamed == RenameResult::changedMeanwhile) return result(renamed);
   if (!options.rewriteInPlace) fail(fatalText::cannotWrite);
-  rewriteInPlace(d.target, d.file, bytes, result == RenameResult::rewriteWithoutTemp, options.rescueDirectories);
+  return rewriteInPlace(d.target, d.file, bytes, renamed == RenameResult::rewriteWithoutTemp,
+                        options.rescueDirectories, expected);
 }
 
 bool canSave(const std::string& path, const SaveOptions& options) {

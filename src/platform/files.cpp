@@ -43,16 +43,17 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+}  // namespace
+
 void stampFile(FileStamp& stamp, const struct stat& st) {
   stamp.isFile = S_ISREG(st.st_mode);
   stamp.device = st.st_dev;
   stamp.inode = st.st_ino;
+  stamp.links = st.st_nlink;
   stamp.size = static_cast<std::uint64_t>(st.st_size);
   stamp.modifiedSeconds = st.st_mtim.tv_sec;
   stamp.modifiedNanoseconds = st.st_mtim.tv_nsec;
 }
-
-}  // namespace
 
 std::string hostPath(std::string_view dosPath, TerminalEncoding encoding) {
   std::string path(dosPath);

@@ -35,14 +35,15 @@ bool fileExists(const std::string& path);
 
 // What a name in a directory was when it was looked at: nothing, a link
 // (its own identity and text), and the file it is or leads to (identity,
-// size, modification time). Two stamps are equal when nothing changed.
+// number of names, size, modification time). Two stamps are equal when
+// nothing changed.
 struct FileStamp {
   bool present = false;
   bool isLink = false;
   std::uint64_t entryDevice = 0, entryInode = 0;  // of the name itself
   std::string linkText;
   bool isFile = false;  // a regular file, or a link to one
-  std::uint64_t device = 0, inode = 0, size = 0;
+  std::uint64_t device = 0, inode = 0, links = 0, size = 0;
   std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
   // The same link, leading wherever it now leads.
@@ -76,6 +77,16 @@ struct SaveOptions {
   // Where an in-place rewrite keeps its backup when the file's directory
   // takes no new file, in order of preference (see rescueDirectories).
   std::vector<std::string> rescueDirectories;
+  // What the name must still be when the new bytes take its place: the
+  // stamp the user's decision was made on. Checked before any file is
+  // written, right before the rename and on the opened file of an in-place
+  // rewrite; when the name is something else by then, nothing is written.
+  std::optional<FileStamp> expected;
+};
+
+enum class SaveResult {
+  saved,
+  changedMeanwhile,  // the name is no longer what `expected` says; nothing written
 };
 
 // Replaces the file with `bytes` so that it is afterwards either the old
@@ -88,7 +99,7 @@ struct SaveOptions {
 // copied to a backup and the file is rewritten in place: the backup stays
 // beside the file, or, when the directory takes no new file, goes to the
 // first rescue directory that takes it and is removed after success.
-void saveFileAtomically(const std::string& path, std::string_view bytes, const SaveOptions& options = {});
+SaveResult saveFileAtomically(const std::string& path, std::string_view bytes, const SaveOptions& options = {});
 
 // Whether a save to the path could succeed, as far as the permissions and
 // the kind of file tell without writing anything: false for a directory,

@@ -27,6 +27,15 @@ inline const std::string del = extended(83);
 inline const std::string home = extended(71);
 inline const std::string end = extended(79);
 inline const std::string insert = extended(82);
+inline const std::string shiftTab = extended(15);
+// Ctrl-L: redraw the whole screen, on every page and every question.
+inline const std::string ctrlL{"\x0c"};
+
+// Tab and the Ctrl+letter keys, the control bytes without a meaning of their
+// own, are their byte, as on the PC keyboard: no page acts on one, but a wait
+// for any key (the key summary, a report) must see it. NUL is no key: "\0"
+// begins the extended ones.
+inline std::string controlByte(unsigned char b) { return b >= 0x01 && b < 0x20 ? std::string(1, static_cast<char>(b)) : std::string(); }
 
 // The strongest modifier held (Alt over Ctrl over Shift).
 enum class Modifier { None, Shift, Ctrl, Alt };

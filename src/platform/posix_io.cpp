@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace kx73 {
 
 FileCalls& fileCalls() {
-  static FileCalls calls{::write, ::pwrite, ::fsync, ::fsetxattr};
+  static FileCalls calls{[](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+                         ::rename, ::write, ::pwrite, ::fsync, ::fsetxattr};
   return calls;
 }
 
@@ -22,7 +24,7 @@ int Descriptor::reset() {
 }
 
 int openFile(const std::string& path, int flags, mode_t mode) {
-  return retryOnInterrupt([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode); });
+  return retryOnInterrupt([&] { return fileCalls().open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode); });
 }
 
 int readRest(int fd, std::string& out, std::size_t limit) {

@@ -12,10 +12,19 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace kx73 {
 
-// The calls a save makes that can fail half-way or be skipped unnoticed.
+struct FileStamp;
+// Fills the file part of a stamp (kind, identity, names, size, time).
+void stampFile(FileStamp& stamp, const struct stat& st);
+
+// The calls a save makes that can fail half-way or be skipped unnoticed,
+// and those around which another program may swap the file (open, rename).
 struct FileCalls {
+  int (*open)(const char* path, int flags, mode_t mode);
+  int (*rename)(const char* from, const char* to);
   ssize_t (*write)(int fd, const void* data, std::size_t size);
   ssize_t (*pwrite)(int fd, const void* data, std::size_t size, off_t offset);
   int (*fsync)(int fd);

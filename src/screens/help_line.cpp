@@ -6,14 +6,13 @@
 
 #include <string>
 
+#include "catalogue/page_areas.h"
 #include "catalogue/table_pages.h"
 #include "catalogue/text_tables.h"
 
 namespace kx73 {
 
 namespace {
-
-constexpr std::size_t helpCells = 100;
 
 // The group and the number within it for a position on a page: on page 1
 // the item's number counts on through the texts, so that a help position
@@ -27,11 +26,12 @@ HelpRef helpOf(int page, int position) {
 
 void showHelp(Console& console, int page, int position) {
   const HelpRef help = helpOf(page, position);
-  const Text text = leftBytes(helpText(help.group, help.n), helpCells);
-  console.placeCursor(23, 1);
+  constexpr auto cells = static_cast<std::size_t>(helpCells);
+  const Text text = leftBytes(helpText(help.group, help.n), cells);
+  console.placeCursor(helpRow, 1);
   console.setColour(3);
   console.printText(text);
-  console.printText(Text(helpCells - text.size(), ' '));
+  console.printText(Text(cells - text.size(), ' '));
   console.setColour(7);
 }
 

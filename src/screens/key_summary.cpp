@@ -146,9 +146,6 @@ void drawKeySummary(Screen& screen, int page, std::string_view settingsFile) {
   screen.placeCursor(std::nullopt, std::nullopt, false);
 }
 
-KeySummaryTerminal::KeySummaryTerminal(Terminal& terminal, std::function<int()> currentPage)
-    : terminal_(terminal), currentPage_(std::move(currentPage)) {}
-
 void KeySummaryTerminal::present(const Screen& screen) {
   shown_ = &screen;
   terminal_.present(screen);
@@ -158,7 +155,7 @@ std::optional<KeyText> KeySummaryTerminal::readKey(bool wait) {
   static const KeyText f1 = keys::extended(keys::functionCode(1, keys::Modifier::None));
   for (;;) {
     std::optional<KeyText> key = terminal_.readKey(wait);
-    const int page = currentPage_ ? currentPage_() : 0;
+    const int page = page_;
     // Outside the pages (before the file is loaded, the fatal report's wait)
     // F1 is a key like any.
     if (!key || *key != f1 || shown_ == nullptr || settingsFile_.empty() || page < firstPage || page > lastPage)

@@ -7,7 +7,6 @@
 // without the pages knowing about it.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 #include "platform/screen.h"
@@ -22,8 +21,11 @@ void drawKeySummary(Screen& screen, int page, std::string_view settingsFile);
 
 class KeySummaryTerminal : public Terminal {
  public:
-  // `currentPage` tells the page on the screen when F1 arrives.
-  KeySummaryTerminal(Terminal& terminal, std::function<int()> currentPage);
+  explicit KeySummaryTerminal(Terminal& terminal) : terminal_(terminal) {}
+
+  // The page on the screen, set by the page loop as each page starts; F1
+  // outside 1..39 is passed on like any key.
+  void setPage(int page) { page_ = page; }
 
   // The file named in the summary (CP932, its full path). Until it is set,
   // before the pages and after them, F1 is passed on like any key.
@@ -40,7 +42,7 @@ class KeySummaryTerminal : public Terminal {
 
  private:
   Terminal& terminal_;
-  std::function<int()> currentPage_;
+  int page_ = 0;
   Text settingsFile_;
   const Screen* shown_ = nullptr;
 };

@@ -1,14 +1,14 @@
-// Page drawing. Every page is drawn whole: the frame (title on row 1, key
-// legend on row 24 from column 22), then the body of its kind: the page-1
-// list, the environment page, a COM message page (3..11) or a pilot message
-// page (every other number). Rows 3..22 are the body; row 23 and row 24 up
-// to column 20 belong to the help line. No output passes column 80 of row
-// 24, so the screen never scrolls.
+// Page drawing. Every page is drawn whole: the frame (title, key legend),
+// then the body: the page-1 list, or a table page from its slots. Every
+// place and width is the catalogue's. No output passes column 80 of row 24,
+// so the screen never scrolls.
 #include "screens/page_renderer.h"
 
 #include <algorithm>
 #include <string>
 
+#include "catalogue/main_items.h"
+#include "catalogue/page_areas.h"
 #include "catalogue/text_tables.h"
 #include "screens/main_values.h"
 
@@ -23,10 +23,6 @@ const Text versionText{"4.644"};
 const Text titleStart{"\x81\x79\x8a\xc2\x8b\xab\x90\xdd\x92\xe8\x89\xe6\x96\xca\x81\x69"};
 // ）】
 const Text titleEnd{"\x81\x6a\x81\x7a"};
-// 拡張COMﾒｯｾｰｼﾞ
-const Text comSetLabel{"\x8a\x67\x92\xa3" "COM\xd2\xaf\xbe\xb0\xbc\xde"};
-// 拡張ﾒｯｾｰｼﾞ + blank
-const Text pilotSetLabel{"\x8a\x67\x92\xa3\xd2\xaf\xbe\xb0\xbc\xde "};
 
 struct LegendPiece {
   int colour;
@@ -42,125 +38,85 @@ const LegendPiece legend[] = {
 };
 
 // "[", `inside` blanks, "]".
-Text bracket(int inside) {
+Text bracketText(int inside) {
   Text text(static_cast<std::size_t>(inside) + 2, ' ');
   text.front() = '[';
   text.back() = ']';
   return text;
 }
 
-bool isMarker(const Text& token, char marker) { return token.size() == 1 && token[0] == marker; }
-
 void drawFrame(Console& console, int page) {
   console.clearScreen();
-  console.placeCursor(1, 1, false);
+  console.placeCursor(titleRow, programNameColumn, false);
   console.setColour(7);
   console.printText(programName);
   console.printText(versionText);
   console.setColour(3);
-  console.moveToColumn(25);
+  console.moveToColumn(titleColumn);
   console.printText(titleStart + fullWidthDecimal(page) + titleEnd);
   console.setColour(6);
-  console.placeCursor(24, 22);
+  console.placeCursor(legendRow, legendColumn);
   for (const LegendPiece& piece : legend) {
     console.setColour(piece.colour);
     console.printText(piece.text);
   }
 }
 
-// The page-1 list: category labels in colour 6 at column 1 (47 after "O"),
-// item labels in colour 7 eight columns further, each followed by its value.
+// The page-1 list: each category label in colour 6 on the row of its first
+// item, each item label in colour 7 on the item's row, followed by its value.
 void drawMainBody(Console& console, const SettingsStore& store) {
-  const auto& list = TextTables::MainList;
-  std::size_t t = 0;
-  int row = 3;
-  int column = 1;
-  int item = 1;
-  while (t < list.size()) {
-    const Text& token = list[t++];
-    if (isMarker(token, 'O')) {
-      row = 3;
-      column = 47;
-      continue;
-    }
-    if (isMarker(token, 'E')) break;
-    printAt(console, row, column, 6, token);
-    while (t < list.size() && !isMarker(list[t], 'e')) {
-      printAt(console, row, column + 8, 7, list[t++]);
-      console.setColour(3);
-      showMainValue(console, store, item);
-      ++row;
-      ++item;
-    }
-    ++t;  // the "e" that ends the category
+  for (int item = 1; item <= lastPlacedItem; ++item) {
+    const ItemLabels labels = itemLabels(item);
+    if (labels.label == nullptr) continue;
+    const MainItemRow& row = *mainItemRow(item);
+    const ItemColumnLayout& columns = columnLayout(row.column);
+    if (labels.category != nullptr) printAt(console, row.row, columns.categoryColumn, 6, *labels.category);
+    printAt(console, row.row, columns.labelColumn, 7, *labels.label);
+    console.setColour(3);
+    showMainValue(console, store, item);
   }
 }
 
-void drawEnvBody(Console& console, const SettingsStore& store) {
-  const auto& labels = TextTables::EnvLabels;
-  std::size_t label = 0;
-  console.setColour(7);
-  for (int row = 3; row <= 9; ++row) {
-    printAt(console, row, 1, 7, labels[label++]);
-    printAt(console, row, 18, 7, bracket(40));
+// Element k of a table page as the page shows it: a page-2 entry as it is,
+// a message field without its trailing blanks; nullopt when the store holds
+// no such element.
+std::optional<Text> shownText(const SettingsStore& store, FieldKind kind, int k) {
+  switch (kind) {
+    case FieldKind::Env:
+      if (k < 1 || k >= static_cast<int>(store.EnvEntries.size())) return std::nullopt;
+      return store.EnvEntries[static_cast<std::size_t>(k)];
+    case FieldKind::Com:
+      if (k < 1 || k > store.ComMessageFields.count()) return std::nullopt;
+      return trimRight(store.ComMessageFields(k));
+    case FieldKind::Pilot: break;
   }
-  for (int row = 11; row <= 18; ++row) {
-    printAt(console, row, 1, 7, labels[label++]);
-    printAt(console, row, 4, 7, bracket(18) + bracket(22) + bracket(30));
-  }
-  printAt(console, 20, 1, 7, labels[label++]);
-  Text triggers;
-  for (int i = 0; i < 6; ++i) triggers += bracket(8);
-  printAt(console, 20, 18, 7, triggers);
-  printAt(console, 21, 1, 7, labels[label++]);
-  printAt(console, 22, 1, 7, bracket(77));
-
-  const PageLayout layout = pageLayout(2);
-  const int last = std::min<int>(static_cast<int>(store.EnvEntries.size()) - 1, layout.last);
-  for (int k = layout.first; k <= last; ++k) drawEnvField(console, k, store.EnvEntries[static_cast<std::size_t>(k)]);
+  if (k < 1 || k > store.PilotMessageFields.count()) return std::nullopt;
+  return trimRight(store.PilotMessageFields(k));
 }
 
-// The fields of a message page that its table holds, without trailing blanks.
-void drawMessageFields(Console& console, const FixedFieldTable& table, int page) {
+// A table page from its slots, in colour 7: for each set its heading, for
+// each slot its label and its empty bracket, below each set its divider;
+// then the values the store holds.
+void drawTableBody(Console& console, const SettingsStore& store, int page) {
   const PageLayout layout = pageLayout(page);
-  for (int k = std::max(layout.first, 1); k <= std::min(layout.last, table.count()); ++k)
-    drawField(console, layout.kind, k, trimRight(table(k)));
-}
-
-// The first row of each set of a message page with the set's number.
-template <class DrawSet>
-void forEachSet(int page, DrawSet drawSet) {
-  const PageLayout layout = pageLayout(page);
-  const SetLayout sets = setLayout(layout.kind);
-  const int firstSet = (layout.first - 1) / sets.slotsPerSet + 1;
-  for (int i = 0; i < sets.setsPerPage; ++i) drawSet(firstBodyRow + sets.rowsPerSet * i, firstSet + i);
-}
-
-void drawComBody(Console& console, const SettingsStore& store, int page) {
+  const SetHeading& heading = setHeading(layout.kind);
   console.setColour(7);
-  const Text fields = bracket(16) + bracket(12) + bracket(30);
-  const Text dashes(80, '-');
-  forEachSet(page, [&](int row, int set) {
-    printAt(console, row, 1, 7, comSetLabel + numberLabel(set, 2));
-    printAt(console, row, 17, 7, fields);
-    printAt(console, row + 1, 1, 7, dashes);
-  });
-  drawMessageFields(console, store.ComMessageFields, page);
-}
-
-void drawPilotBody(Console& console, const SettingsStore& store, int page) {
-  console.setColour(7);
-  Text firstRow = bracket(20);
-  for (int i = 0; i < 4; ++i) firstRow += bracket(8);
-  const Text secondRow = bracket(40);
-  const Text dashes(77, '-');
-  forEachSet(page, [&](int row, int set) {
-    printAt(console, row, 1, 7, pilotSetLabel + numberLabel(set, 3));
-    printAt(console, row, 16, 7, firstRow);
-    printAt(console, row + 1, 16, 7, secondRow);
-    printAt(console, row + 2, 1, 7, dashes);
-  });
-  drawMessageFields(console, store.PilotMessageFields, page);
+  for (int k = layout.first; k <= layout.last; ++k) {
+    const std::optional<SlotOnPage> shown = slotOnPage(layout.kind, k);
+    if (!shown) continue;
+    const FieldSlot& slot = *shown->slot;
+    if (heading.label != nullptr && shown->firstOfSet)
+      printAt(console, shown->setRow, heading.labelColumn, 7, *heading.label + numberLabel(shown->set, heading.numberCells));
+    if (slot.label.n != 0)
+      printAt(console, shown->place.row - slot.label.rowsAbove, slot.label.column, 7,
+              TextTables::EnvLabels.at(static_cast<std::size_t>(slot.label.n - 1)));
+    printAt(console, shown->place.row, slot.bracket.column, 7, bracketText(slot.bracket.inside));
+    if (heading.label != nullptr && shown->lastOfSet)
+      printAt(console, shown->setRow + heading.dividerRowInSet, heading.dividerColumn, 7,
+              Text(static_cast<std::size_t>(heading.dividerCells), '-'));
+  }
+  for (int k = layout.first; k <= layout.last; ++k)
+    if (const std::optional<Text> text = shownText(store, layout.kind, k)) drawField(console, layout.kind, k, *text);
 }
 
 }  // namespace
@@ -171,11 +127,7 @@ void drawPage(Console& console, const SettingsStore& store, int page) {
     drawMainBody(console, store);
     return;
   }
-  switch (fieldKindOfPage(page)) {
-    case FieldKind::Env: drawEnvBody(console, store); break;
-    case FieldKind::Com: drawComBody(console, store, page); break;
-    case FieldKind::Pilot: drawPilotBody(console, store, page); break;
-  }
+  drawTableBody(console, store, page);
   console.setColour(7);
 }
 

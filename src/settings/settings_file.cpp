@@ -15,152 +15,59 @@
 namespace kx73 {
 namespace {
 
-constexpr char endOfFile = '\x1a';
-
-// Reads items one at a time from the bytes before the first end-of-file byte.
-// An item's text is handed to `use` as a view into the bytes, or into a
-// scratch buffer when bytes had to be dropped: no copy for the message
-// fields, which take it straight into their table, and no view that could
-// outlive the next item. `Noting` readers also note where each item stood
-// (for --check and the load-fault line); the editor's own load does not
-// pay for it.
-template <bool Noting>
+// Reads items one at a time from the bytes before the first end-of-file
+// byte, noting where each stood when the caller asked (--check and the
+// load-fault line; the editor's own load does not).
 class ItemReader {
  public:
-  ItemReader(std::string_view bytes, std::vector<ItemSpan>* spans)
-      : data_(bytes.substr(0, bytes.find(endOfFile))), spans_(spans) {}
+  ItemReader(std::string_view bytes, std::vector<ItemSpan>* spans) : data_(fileData(bytes)), spans_(spans) {}
 
-  // A text item, quoted or not.
-  template <class Use>
-  void text(Use&& use) {
-    beginItem();
-    const std::size_t begin = pos_;
-    const bool isQuoted = data_[pos_] == '"';
-    use(isQuoted ? quoted() : unquotedText());
-    note(begin, isQuoted);
+  // The next item's value, valid until the next item is read.
+  std::string_view next(ItemForm form) {
+    const std::optional<FileItem> item = readItem(data_, pos_, form, scratch_);
+    if (!item) fail(fatalText::noMoreData);
+    pos_ = item->next;
+    if (spans_ != nullptr) spans_->push_back(item->span);
+    return item->value;
   }
-  Text text() {
-    Text value;
-    text([&](std::string_view read) { value = read; });
-    return value;
-  }
-
-  // An integer item: like an unquoted text, but a blank ends it too.
-  std::int16_t integer() {
-    beginItem();
-    while (pos_ < data_.size() && (data_[pos_] == '\t' || data_[pos_] == ' ')) ++pos_;
-    const std::size_t begin = pos_;
-    const std::int16_t value = toInt16(parseNumber(unquoted(true)));
-    note(begin, false);
-    return value;
-  }
+  std::string_view text() { return next(ItemForm::Text); }
+  std::int16_t integer() { return itemInteger(next(ItemForm::Integer)); }
 
  private:
-  // An unquoted text item without its leading tabs and trailing blanks.
-  std::string_view unquotedText() {
-    std::string_view value = unquoted(false);
-    value.remove_prefix(std::min(value.find_first_not_of('\t'), value.size()));
-    Text trimmed = trimRight(value);
-    if (trimmed.size() == value.size()) return value;
-    scratch_ = std::move(trimmed);
-    return scratch_;
-  }
-
-  // Where the item just read stands, when the caller asked.
-  void note([[maybe_unused]] std::size_t begin, [[maybe_unused]] bool isQuoted) {
-    if constexpr (Noting) spans_->push_back({begin, valueEnd_, isQuoted, isQuoted && valueEnd_ < data_.size()});
-  }
-
-  // Skips the blanks before an item; there must be an item after them.
-  void beginItem() {
-    skipBlanks();
-    if (pos_ >= data_.size()) fail(fatalText::noMoreData);
-  }
-
-  void skipBlanks() {
-    while (pos_ < data_.size() && data_[pos_] == ' ') ++pos_;
-  }
-
-  // Consumes one comma, or a CR with the LF after it, when one comes next.
-  // A lone LF is a line end too: files that passed through a Unix tool
-  // would otherwise run every line into the next one's first item.
-  void consumeSeparator() {
-    if (pos_ >= data_.size()) return;
-    if (data_[pos_] == ',' || data_[pos_] == '\n') {
-      ++pos_;
-    } else if (data_[pos_] == '\r') {
-      ++pos_;
-      if (pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
-    }
-  }
-
-  // Everything up to the closing quote, line ends and commas included.
-  std::string_view quoted() {
-    ++pos_;
-    std::size_t close = std::min(data_.find('"', pos_), data_.size());
-    std::string_view value = withoutNuls(data_.substr(pos_, close - pos_));
-    pos_ = valueEnd_ = close;
-    if (pos_ < data_.size()) {
-      ++pos_;
-      skipBlanks();
-      consumeSeparator();
-    }
-    return value;
-  }
-
-  // Up to the next comma, CR or LF (or blank), which is consumed.
-  std::string_view unquoted(bool blankEnds) {
-    std::size_t end = pos_;
-    while (end < data_.size()) {
-      char c = data_[end];
-      if (c == ',' || c == '\r' || c == '\n' || (blankEnds && c == ' ')) break;
-      ++end;
-    }
-    std::string_view value = withoutNuls(data_.substr(pos_, end - pos_));
-    pos_ = valueEnd_ = end;
-    if (blankEnds && pos_ < data_.size() && data_[pos_] == ' ') skipBlanks();
-    consumeSeparator();
-    return value;
-  }
-
-  // The bytes without NULs; a copy only when there are any.
-  std::string_view withoutNuls(std::string_view bytes) {
-    if (bytes.find('\0') == std::string_view::npos) return bytes;
-    scratch_.clear();
-    for (char c : bytes)
-      if (c != '\0') scratch_ += c;
-    return scratch_;
-  }
-
   std::string_view data_;
   std::size_t pos_ = 0;
-  std::size_t valueEnd_ = 0;
   Text scratch_;
   std::vector<ItemSpan>* spans_;
 };
 
-// Reads every item into a store made from the file's counts.
-template <bool Noting>
+// Reads every item into a store made from the file's counts, run by run in
+// the layout's order.
 SettingsStore readItems(std::string_view bytes, std::vector<ItemSpan>* spans) {
-  ItemReader<Noting> in(bytes, spans);
+  ItemReader in(bytes, spans);
   Text header(in.text());
-  const std::int16_t mainCount = in.integer();
-  const std::int16_t envCount = in.integer();
-  const std::int16_t comCount = in.integer();
-  const std::int16_t pilotCount = in.integer();
+  std::int16_t counts[fileCountItems];
+  for (std::int16_t& count : counts) count = in.integer();
   // Counts the tables, the pages or the writer cannot take end the load
   // before anything is shown.
-  if (mainCount < mainItemsInFile || envCount < envEntriesOnPage || comCount < 0 ||
-      comCount > SettingsStore::comFieldCount || pilotCount < 0 || pilotCount > SettingsStore::pilotFieldCount)
-    fail(fatalText::subscriptOutOfRange);
+  for (int c = 0; c < fileCountItems; ++c) {
+    const CountRange range = countRange(static_cast<FileCount>(c));
+    if (counts[c] < range.low || counts[c] > range.high) fail(fatalText::subscriptOutOfRange);
+  }
+  const std::int16_t mainCount = counts[static_cast<int>(FileCount::Main)];
+  const std::int16_t envCount = counts[static_cast<int>(FileCount::Env)];
+  const ItemLayout layout{envCount, counts[static_cast<int>(FileCount::Com)],
+                          counts[static_cast<int>(FileCount::Pilot)]};
 
   SettingsStore store(mainCount, envCount);
   store.MainItems[0] = std::move(header);
-  auto into = [&in](Text& value) { in.text([&](std::string_view read) { value = read; }); };
-  for (int k = 1; k <= mainItemsInFile; ++k) into(store.MainItems[k]);
-  for (int k = 1; k <= envCount; ++k) into(store.EnvEntries[k]);
-  for (int k = 1; k <= comCount; ++k) in.text([&](std::string_view read) { store.ComMessageFields.set(k, read); });
-  for (int k = 1; k <= pilotCount; ++k) in.text([&](std::string_view read) { store.PilotMessageFields.set(k, read); });
+  for (int i = ItemLayout::firstMain; i < ItemLayout::firstEnv; ++i)
+    store.MainItems[static_cast<std::size_t>(ItemLayout::mainSetting(i))] = in.text();
+  for (int i = ItemLayout::firstEnv; i < layout.firstCom(); ++i)
+    store.EnvEntries[static_cast<std::size_t>(i - ItemLayout::firstEnv + 1)] = in.text();
+  for (int i = layout.firstCom(); i < layout.firstPilot(); ++i)
+    store.ComMessageFields.set(i - layout.firstCom() + 1, in.text());
+  for (int i = layout.firstPilot(); i < layout.total(); ++i)
+    store.PilotMessageFields.set(i - layout.firstPilot() + 1, in.text());
   return store;
 }
 
@@ -170,7 +77,7 @@ Text writable(std::string_view text) {
   Text kept;
   kept.reserve(text.size());
   for (char c : text)
-    if (c != '"' && c != endOfFile) kept += c;
+    if (c != '"' && c != endOfFileByte) kept += c;
   return kept;
 }
 
@@ -234,16 +141,14 @@ bool loadSettings(SettingsStore& store, std::string_view homeDirectory, Settings
 }
 
 // Read into a fresh store, so that a file that fails half-way leaves the
-// caller's store as it was; what the file does not hold is kept.
+// caller's store as it was.
 void readSettings(std::string_view bytes, SettingsStore& store) { readSettings(bytes, store, nullptr); }
 
 void readSettings(std::string_view bytes, SettingsStore& store, std::vector<ItemSpan>* spans) {
-  SettingsStore loaded = spans != nullptr ? readItems<true>(bytes, spans) : readItems<false>(bytes, nullptr);
-  loaded.currentPage = store.currentPage;
-  store = std::move(loaded);
+  store = readItems(bytes, spans);
 }
 
-std::int16_t fileInteger(std::string_view value) { return toInt16(parseNumber(value)); }
+std::int16_t fileInteger(std::string_view value) { return itemInteger(value); }
 
 std::string writeSettings(const SettingsStore& store) {
   auto mainItem = [&](int k) -> std::string_view {
@@ -280,9 +185,10 @@ std::string writeSettings(const SettingsStore& store) {
   };
   auto env = [&](int k) { putText(out, envEntry(k)); };
 
+  const ItemLayout layout = ItemLayout::written(store.envCount);
   putText(out, mainItem(0));
-  for (int n : {static_cast<int>(store.mainCount), static_cast<int>(store.envCount),
-                store.ComMessageFields.count(), store.PilotMessageFields.count()}) {
+  for (int n : {static_cast<int>(store.mainCount), static_cast<int>(store.envCount), layout.comCount,
+                layout.pilotCount}) {
     out += ',';
     putInteger(out, static_cast<std::int16_t>(n));
   }
@@ -292,15 +198,15 @@ std::string writeSettings(const SettingsStore& store) {
   // Entries past the page's go after the last one, so the file loads back
   // with every later item where it was.
   const int rest = lines(env, envEntryFileLineEnds);
-  items(env, rest, std::max<int>(envEntriesOnPage, store.envCount));
+  items(env, rest, layout.envCount);
 
-  auto fields = [&](const FixedFieldTable& table, int perLine) {
-    for (int first = 1; first <= table.count(); first += perLine)
-      items([&](int k) { putField(out, table(k)); }, first, std::min(first + perLine - 1, table.count()));
+  auto fields = [&](const FixedFieldTable& table, int count, int perLine) {
+    for (int first = 1; first <= count; first += perLine)
+      items([&](int k) { putField(out, table(k)); }, first, std::min(first + perLine - 1, count));
   };
   // One message set per line.
-  fields(store.ComMessageFields, comFieldsPerSet);
-  fields(store.PilotMessageFields, pilotFieldsPerSet);
+  fields(store.ComMessageFields, layout.comCount, comFieldsPerSet);
+  fields(store.PilotMessageFields, layout.pilotCount, pilotFieldsPerSet);
   return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "settings/file_layout.h"
 #include "settings/settings_store.h"
 
 namespace kx73 {
@@ -45,15 +46,6 @@ bool loadSettings(SettingsStore& store, std::string_view homeDirectory, Settings
 // Reads the bytes of a settings file into the store; throws FatalError.
 void readSettings(std::string_view bytes, SettingsStore& store);
 
-// Where one item stands in a file's bytes, for reports that name its line:
-// from its first byte (a quoted text's opening quote) to the byte after its
-// value (the closing quote, when there is one).
-struct ItemSpan {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  bool quoted = false;
-  bool closed = false;  // a quoted text whose closing quote was found
-};
 // readSettings, noting in `spans` (when not null) where each item stood, in
 // reading order; after a throw it holds the items read before the fault.
 void readSettings(std::string_view bytes, SettingsStore& store, std::vector<ItemSpan>* spans);

@@ -24,23 +24,32 @@ std::string_view FixedFieldTable::operator()(int k) const {
 
 // In place; the text may be a view into this table. The buffer reaches only
 // as far as the last field given a non-blank text: a file of mostly empty
-// fields (the usual case) neither blank-fills nor touches the rest.
+// fields (the usual case) neither blank-fills nor touches the rest. Room for
+// every field is taken the first time it must grow, so that a load does not
+// move it again field by field.
 void FixedFieldTable::set(int k, std::string_view text) {
   const std::size_t at = offset(k);
-  text = text.substr(0, std::min(text.size(), width_));
+  if (text.size() > width_) text = text.substr(0, width_);
   if (at >= fields_.size()) {
     if (text.find_first_not_of(' ') == std::string_view::npos) return;
-    // Growing may move the buffer the text is a view into.
-    const std::less<const char*> before;
-    if (!before(text.data(), fields_.data()) && before(text.data(), fields_.data() + fields_.size())) {
-      const Text kept(text);
-      fields_.resize(at + width_, ' ');
-      write(at, kept);
-      return;
+    if (at + width_ > fields_.capacity()) {
+      // Growing moves the buffer the text may be a view into.
+      const std::less<const char*> before;
+      if (!before(text.data(), fields_.data()) && before(text.data(), fields_.data() + fields_.size())) {
+        const Text kept(text);
+        grow(at);
+        write(at, kept);
+        return;
+      }
     }
-    fields_.resize(at + width_, ' ');
+    grow(at);
   }
   write(at, text);
+}
+
+void FixedFieldTable::grow(std::size_t at) {
+  fields_.reserve(offset(count_) + width_);
+  fields_.resize(at + width_, ' ');
 }
 
 void FixedFieldTable::write(std::size_t at, std::string_view text) {

@@ -30,6 +30,8 @@ class FixedFieldTable {
 
  private:
   std::size_t offset(int k) const;
+  // Blank fields up to and with the one at `at`.
+  void grow(std::size_t at);
   // The text (at most width bytes) into the field at `at`, blanks after it.
   void write(std::size_t at, std::string_view text);
 
@@ -52,7 +54,6 @@ struct SettingsStore {
   FixedFieldTable PilotMessageFields{pilotFieldCount, pilotFieldWidth};
   std::int16_t mainCount = 0;
   std::int16_t envCount = 0;
-  std::int16_t currentPage = 1;
 
   SettingsStore() = default;
   // A store with every table made from the counts, as create() leaves one.

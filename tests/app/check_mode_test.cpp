@@ -255,6 +255,72 @@ TEST(Check, OnBentFilesTheLinesAlwaysAgreeWithTheSave) {
   EXPECT_GT(loaded, 100);
 }
 
+// A file whose every item names itself, with counts of every kind: the
+// reader takes each item into its place, the writer writes the written
+// layout's items, and the check finds that file clean.
+TEST(Check, ReaderWriterAndCheckTakeTheSameLayout) {
+  struct Counts {
+    int main, env, com, pilot;
+  };
+  for (const Counts c : {Counts{36, 38, 270, 1008}, Counts{40, 41, 7, 13}, Counts{36, 38, 0, 0}, Counts{37, 45, 270, 0}}) {
+    SCOPED_TRACE(std::to_string(c.env) + " entries, " + std::to_string(c.com) + " COM, " + std::to_string(c.pilot));
+    const ItemLayout layout{c.env, c.com, c.pilot};
+    std::string bytes = "\"H\"," + std::to_string(c.main) + "," + std::to_string(c.env) + "," + std::to_string(c.com) +
+                        "," + std::to_string(c.pilot);
+    // The mark of item i: page-1 numbers are numbers, the rest texts.
+    auto mark = [&](int i) {
+      if (layout.roleOf(i) == ItemRole::MainNumber) return std::to_string(i);
+      return std::string(layout.roleOf(i) == ItemRole::Env ? "e" : layout.roleOf(i) == ItemRole::Com ? "c"
+                         : layout.roleOf(i) == ItemRole::Pilot ? "p" : "m") + std::to_string(i);
+    };
+    for (int i = ItemLayout::firstMain; i < layout.total(); ++i) bytes += ",\"" + mark(i) + "\"";
+    bytes += "\r\n";
+
+    SettingsStore store;
+    std::vector<ItemSpan> spans;
+    readSettings(bytes, store, &spans);
+    ASSERT_EQ(spans.size(), static_cast<std::size_t>(layout.total()));
+    for (int i = ItemLayout::firstMain; i < layout.total(); ++i) {
+      const std::string m = mark(i);
+      switch (layout.roleOf(i)) {
+        case ItemRole::MainNumber:
+        case ItemRole::MainText: EXPECT_EQ(store.MainItems[ItemLayout::mainSetting(i)], m); break;
+        case ItemRole::Env: EXPECT_EQ(store.EnvEntries[i - ItemLayout::firstEnv + 1], m); break;
+        case ItemRole::Com: EXPECT_EQ(trimRight(store.ComMessageFields(i - layout.firstCom() + 1)), m); break;
+        case ItemRole::Pilot: EXPECT_EQ(trimRight(store.PilotMessageFields(i - layout.firstPilot() + 1)), m); break;
+        default: ADD_FAILURE() << i;
+      }
+    }
+
+    // The written file holds the written layout's items, each where it goes.
+    const std::string written = writeSettings(store);
+    const ItemLayout saved = ItemLayout::written(c.env);
+    SettingsStore again;
+    std::vector<ItemSpan> writtenSpans;
+    readSettings(written, again, &writtenSpans);
+    ASSERT_EQ(writtenSpans.size(), static_cast<std::size_t>(saved.total()));
+    auto writtenText = [&](int i) {
+      const ItemSpan& span = writtenSpans[static_cast<std::size_t>(i)];
+      return written.substr(span.begin + span.quoted, span.end - span.begin - span.quoted);
+    };
+    EXPECT_EQ(writtenText(ItemLayout::countItem(FileCount::Env)), std::to_string(c.env));
+    EXPECT_EQ(writtenText(ItemLayout::countItem(FileCount::Com)), "270");
+    EXPECT_EQ(writtenText(saved.firstEnv + c.env - 1), mark(layout.firstEnv + c.env - 1));
+    if (c.com > 0) {
+      EXPECT_EQ(writtenText(saved.firstCom() + c.com - 1), mark(layout.firstPilot() - 1));
+    }
+    if (c.pilot > 0) {
+      EXPECT_EQ(writtenText(saved.firstPilot() + c.pilot - 1), mark(layout.total() - 1));
+    }
+    EXPECT_EQ(writtenText(saved.total() - 1), c.pilot == 1008 ? mark(layout.total() - 1) : "");
+
+    const CheckResult check = checkSettingsBytes(written, english);
+    EXPECT_TRUE(check.loads);
+    EXPECT_EQ(check.changedLines, 0) << checkReportText(check, "KX73SP.DTF", english);
+    EXPECT_TRUE(checkSettingsBytes(bytes, english).loads);
+  }
+}
+
 struct FaultCase {
   const char* name;
   std::string bytes;

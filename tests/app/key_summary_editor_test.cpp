@@ -63,9 +63,11 @@ TEST(KeySummaryInTheEditor, ThePageComesBackAndTheNextKeysActAsBefore) {
       {{"4"}, true, keys::esc},                                            // page 1, inside the number entry
       {{"2", keys::enter, keys::pageDown}, true, keys::pageDown},           // page 2, first field
       {{keys::down, keys::down, "A", keys::left}, true, keys::backspace},  // page 2, caret inside field 3
+      {{keys::right}, true, "\t"},                                         // closed by Tab
       {{"B", keys::pageDown}, false, {}},
       {repeat(keys::pageDown, 9), true, f1},                               // page 12, F1 closed by F1
       {{keys::down, "C"}, true, keys::enter},
+      {{"E"}, true, "\x01"},                                               // closed by Ctrl+A
       {{"D", keys::esc}, false, {}},
   };
   std::vector<KeyText> plain;
@@ -105,7 +107,39 @@ TEST(KeySummaryInTheEditor, ThePageComesBackAndTheNextKeysActAsBefore) {
   EXPECT_EQ(i, a.frames.size());
   EXPECT_EQ(j, b.frames.size());
   EXPECT_EQ(titles, (std::vector<std::string>{"Keys of page 1 of 39,", "Keys of page 1 of 39,", "Keys of page 2 of 39,",
-                                              "Keys of page 2 of 39,", "Keys of page 12 of 39", "Keys of page 12 of 39"}));
+                                              "Keys of page 2 of 39,", "Keys of page 2 of 39,", "Keys of page 12 of 39",
+                                              "Keys of page 12 of 39", "Keys of page 12 of 39"}));
+}
+
+// Consecutive equal frames as one: a key that changes nothing may still
+// present the same screen again.
+std::vector<Screen> distinctFrames(const std::vector<Screen>& frames) {
+  std::vector<Screen> out;
+  for (const Screen& frame : frames)
+    if (out.empty() || !sameScreen(out.back(), frame)) out.push_back(frame);
+  return out;
+}
+
+// Tab and the Ctrl+letter keys reach the pages (so that they close the
+// summary), and no page, field or page-1 entry acts on them.
+TEST(ControlKeysInTheEditor, NoPageActsOnThem) {
+  const std::vector<KeyText> controls = {"\t", "\x01", "\x1a", keys::shiftTab};
+  const std::vector<std::vector<KeyText>> scripts = {
+      {keys::down},                                               // page 1, on the marker
+      {keys::down, "4"},                                          // page 1, in a number entry
+      {keys::down, "4", keys::enter, keys::pageDown, "A"},        // page 2, in a field
+      {repeat(keys::down, 10) + std::vector<KeyText>{keys::right, "Z"}},  // page 1, in the emblem entry
+      {repeat(keys::pageDown, 11) + std::vector<KeyText>{keys::down, "C"}},  // page 12
+  };
+  for (const auto& script : scripts) {
+    const EditorRun plain = runWith(script + std::vector<KeyText>{"Q", keys::enter, keys::esc});
+    const EditorRun withControls = runWith(script + controls + std::vector<KeyText>{"Q", keys::enter, keys::esc});
+    EXPECT_EQ(withControls.saved, plain.saved) << script.size();
+    const std::vector<Screen> a = distinctFrames(plain.frames);
+    const std::vector<Screen> b = distinctFrames(withControls.frames);
+    ASSERT_EQ(b.size(), a.size()) << script.size();
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(sameScreen(a[i], b[i])) << script.size() << ": frame " << i;
+  }
 }
 
 TEST(KeySummaryInTheEditor, NamesTheFileInFull) {

@@ -377,7 +377,7 @@ TEST_F(ProgramTest, ALoadFaultIsLocatedOnStderrToo) {
     l.pageShows = "何かキーを押してください";
     const Outcome o = launch(l);
     EXPECT_EQ(o.status, 255) << row.lang;
-    EXPECT_EQ(o.err, "ファイルにもうデータがありません\n何かキーを押してください\n" + row.located + "\n") << row.lang;
+    EXPECT_EQ(o.err, "ファイルにもうデータがありません\n" + row.located + "\n") << row.lang;
     EXPECT_EQ(test::directoryNames(tree.file("settings")), std::vector<std::string>{"KX73SP.DTF"});
   }
 }

@@ -14,15 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/run_editor.h"
 #include "platform/fatal.h"
+#include "platform/posix_io.h"
 #include "platform/keys.h"
 #include "support/scripted_terminal.h"
 #include "support/child_process.h"
@@ -41,17 +44,18 @@ using test::writeFileBytes;
 
 const std::string rescueLabel = "編集内容を保存しました: ";
 
-// A scripted terminal that runs an action just before it hands out a given
-// key, and keeps what the screen showed at each key.
+// A scripted terminal that runs actions just before it hands out given
+// keys, and keeps what the screen showed at each key.
 class ActingTerminal : public ScriptedTerminal {
  public:
   explicit ActingTerminal(std::vector<KeyText> keys) : ScriptedTerminal(std::move(keys)) {}
-  void before(std::size_t key, std::function<void()> action) {
-    at_ = key;
-    action_ = std::move(action);
-  }
+  void before(std::size_t key, std::function<void()> action) { actions_[key] = std::move(action); }
   std::optional<KeyText> readKey(bool wait) override {
-    if (action_ && given_ == at_) std::exchange(action_, nullptr)();
+    if (auto action = actions_.find(given_); action != actions_.end()) {
+      auto run = std::move(action->second);
+      actions_.erase(action);
+      if (run) run();
+    }
     auto key = ScriptedTerminal::readKey(wait);
     if (key && !key->empty()) {
       ++given_;
@@ -62,8 +66,8 @@ class ActingTerminal : public ScriptedTerminal {
   std::vector<Screen> shown;  // the screen as each key was read
 
  private:
-  std::size_t at_ = 0, given_ = 0;
-  std::function<void()> action_;
+  std::size_t given_ = 0;
+  std::map<std::size_t, std::function<void()>> actions_;
 };
 
 std::vector<std::string> rows(const Screen& screen, int count) {
@@ -109,88 +113,139 @@ class SaveFlow : public ::testing::Test {
   std::vector<std::string> edited = lines;
 };
 
+// The question's screen: what changed, the file, what was found, the answers.
+void expectQuestion(const Screen& screen, const std::string& path, const std::string& finding) {
+  EXPECT_EQ(trimmed(test::rowUtf8(screen, 1)), "ファイルが他のプログラムで変更されています");
+  EXPECT_EQ(trimmed(test::rowUtf8(screen, 3)), path);
+  EXPECT_EQ(trimmed(test::rowUtf8(screen, 5)), finding);
+  EXPECT_EQ(trimmed(test::rowUtf8(screen, 7)), "Y  上書きする（他のプログラムが加えた変更は失われます）");
+  EXPECT_EQ(trimmed(test::rowUtf8(screen, 8)), "N  上書きせずに編集に戻る（編集内容はそのまま残ります）");
+  EXPECT_EQ(trimmed(test::rowUtf8(screen, 9)), "R  上書きせずに、編集内容を別のファイルに保存して終了する");
+  EXPECT_EQ(trimmed(test::rowUtf8(screen, 11)), "Y・N・R のいずれかのキーを押してください");
+  EXPECT_EQ(screen.cell(7, 1).colour, 6) << "the answer's key in the legend's colour";
+  EXPECT_EQ(screen.cell(7, 4).colour, 7);
+}
+
+const std::string theirs = "\"their settings\"\r\n";
+
 // Another program changed KX73SP.DTF (or what stands under its name) while
-// the editor ran: the question, then Y overwrites, any other key keeps what
-// the other program wrote and puts the edits in a rescue copy.
-TEST_F(SaveFlow, AFileChangedOnDiskIsOverwrittenOnlyAfterY) {
+// the editor ran: the question names the file and what was found; Y
+// overwrites it, R keeps it and puts the edits in a rescue copy, N goes back
+// to editing with the edits kept and a later ESC asks again.
+TEST_F(SaveFlow, TheChangedFileQuestionHasThreeAnswers) {
   struct Row {
     const char* name;
     const char* start;  // the file the editor loads
     std::function<void(const TempDir& dir, const TempDir& elsewhere)> change;
+    const char* finding;
   };
-  const std::string theirs = "\"their settings\"\r\n";
   const Row rows[] = {
       {"rewritten in place", "KX73SP.DTF",
+       [&](const TempDir& d, const TempDir&) { writeFileBytes(d.file("KX73SP.DTF"), theirs); },
+       "読み込んだ後で、ファイルの大きさと更新日時が変わっています"},
+      {"touched", "KX73SP.DTF",
        [&](const TempDir& d, const TempDir&) {
-         writeFileBytes(d.file("KX73SP.DTF"), theirs);
-       }},
+         const struct timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 5}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, d.file("KX73SP.DTF").c_str(), times, 0), 0);
+       },
+       "読み込んだ後で、ファイルの更新日時が変わっています"},
+      {"given another name", "KX73SP.DTF",
+       [&](const TempDir& d, const TempDir&) { fs::create_hard_link(d.file("KX73SP.DTF"), d.file("OTHER.DTF")); },
+       "読み込んだ後で、ファイルの別名（ハードリンク）の数が変わっています"},
       {"replaced by a rename", "KX73SP.DTF",
        [&](const TempDir& d, const TempDir&) {
          writeFileBytes(d.file("new"), theirs);
          fs::rename(d.file("new"), d.file("KX73SP.DTF"));
-       }},
+       },
+       "読み込んだ後で、別のファイルに置き換えられています"},
       {"a link planted to another file", "KX73SP.DTF",
        [&](const TempDir& d, const TempDir& e) {
          writeFileBytes(e.file("victim"), theirs);
          fs::remove(d.file("KX73SP.DTF"));
          fs::create_symlink(e.file("victim"), d.file("KX73SP.DTF"));
-       }},
+       },
+       "読み込んだ後で、この名前にシンボリックリンクが置かれています"},
       {"a hard link planted to another file", "KX73SP.DTF",
        [&](const TempDir& d, const TempDir& e) {
          writeFileBytes(e.file("victim"), theirs);
          fs::remove(d.file("KX73SP.DTF"));
          fs::create_hard_link(e.file("victim"), d.file("KX73SP.DTF"));
-       }},
+       },
+       "読み込んだ後で、別のファイルに置き換えられています"},
+      {"removed", "KX73SP.DTF", [&](const TempDir& d, const TempDir&) { fs::remove(d.file("KX73SP.DTF")); },
+       "読み込んだ後で、ファイルが削除されています"},
       {"made while editing the defaults", "KX73.DTF",
-       [&](const TempDir& d, const TempDir&) { writeFileBytes(d.file("kx73sp.dtf"), theirs); }},
+       [&](const TempDir& d, const TempDir&) { writeFileBytes(d.file("kx73sp.dtf"), theirs); },
+       "KX73.DTF を編集している間に、このファイルが作られています"},
       {"a link planted where the defaults' user file would go", "KX73.DTF",
        [&](const TempDir& d, const TempDir& e) {
          writeFileBytes(e.file("victim"), theirs);
          fs::create_symlink(e.file("victim"), d.file("KX73SP.DTF"));
-       }},
+       },
+       "読み込んだ後で、この名前にシンボリックリンクが置かれています"},
   };
+  enum class Answer { overwrite, rescue, backThenOverwrite };
   for (const auto& row : rows) {
-    for (const bool overwrite : {true, false}) {
-      SCOPED_TRACE(std::string(row.name) + (overwrite ? ", Y" : ", n"));
+    for (const Answer answer : {Answer::overwrite, Answer::rescue, Answer::backThenOverwrite}) {
+      SCOPED_TRACE(std::string(row.name) + ", answer " + std::to_string(static_cast<int>(answer)));
       TempDir here, there;
       ::chmod(here.path().c_str(), 0755);
       EditorSetup at{homeDirectoryFrom(here.path().c_str())};
       writeFileBytes(here.file(row.start), sample);
-      std::vector<KeyText> keys{keys::right, keys::esc, overwrite ? "y" : "n"};
-      if (!overwrite) keys.push_back("x");  // the report's key
+      // A key that is no answer first: the question stays.
+      std::vector<KeyText> keys{keys::right, keys::esc, "x"};
+      if (answer == Answer::overwrite) keys.push_back("y");
+      if (answer == Answer::rescue) keys.insert(keys.end(), {"R", "x"});  // R, then the report's key
+      if (answer == Answer::backThenOverwrite) keys.insert(keys.end(), {"n", keys::right, keys::esc, "Y"});
       ActingTerminal terminal(keys);
-      terminal.before(1, [&] { row.change(here, there); });
+      std::optional<std::string> changed;  // what the other program left
+      terminal.before(1, [&] {
+        row.change(here, there);
+        for (const char* name : {"KX73SP.DTF", "kx73sp.dtf"})
+          if (fs::exists(here.file(name))) changed = readFileBytes(here.file(name));
+      });
       for (const auto& name : directoryNames(rescue.path())) fs::remove(rescue.file(name));
 
       const EditorOutcome outcome = runWithRescue(terminal, at);
       EXPECT_EQ(terminal.keysLeft(), 0u);
-      ASSERT_GE(terminal.shown.size(), 3u);
-      EXPECT_EQ(trimmed(test::rowUtf8(terminal.shown[2], 1)), "ファイルが他のプログラムで変更されています");
-      EXPECT_EQ(trimmed(test::rowUtf8(terminal.shown[2], 2)), "Y: 上書き  その他のキー: 上書きしない");
+      EXPECT_FALSE(terminal.entered());
+      ASSERT_GE(terminal.shown.size(), 4u);
+      const std::string userName = fs::exists(here.file("kx73sp.dtf")) ? "kx73sp.dtf" : "KX73SP.DTF";
+      expectQuestion(terminal.shown[2], here.file(userName), row.finding);
+      expectQuestion(terminal.shown[3], here.file(userName), row.finding);
 
       const bool planted = fs::exists(there.file("victim"));
-      const std::string userName = fs::exists(here.file("kx73sp.dtf")) ? "kx73sp.dtf" : "KX73SP.DTF";
-      if (overwrite) {
-        EXPECT_EQ(outcome.status, 0);
-        EXPECT_TRUE(readFileBytes(here.file(userName)) == test::joinLines(edited)) << "not saved";
-        // A planted link is replaced by the file, never written through.
-        EXPECT_FALSE(fs::is_symlink(here.file(userName)));
-        if (planted) {
-          EXPECT_TRUE(readFileBytes(there.file("victim")) == theirs) << "written through a planted link";
-        }
-        EXPECT_TRUE(directoryNames(rescue.path()).empty());
-      } else {
+      if (planted) {
+        EXPECT_TRUE(readFileBytes(there.file("victim")) == theirs) << "written through a planted link";
+      }
+      if (answer == Answer::rescue) {
         EXPECT_EQ(outcome.status, 255);
-        EXPECT_EQ(readFileBytes(here.file(userName)), theirs) << "the other program's change was lost";
+        EXPECT_EQ(fs::exists(here.file(userName)), changed.has_value());
+        if (changed) {
+          EXPECT_TRUE(readFileBytes(here.file(userName)) == *changed) << "the other program's change was lost";
+        }
         if (planted) {
           EXPECT_TRUE(fs::equivalent(here.file(userName), there.file("victim")));
         }
         const std::string copy = rescueCopy();
         EXPECT_TRUE(readFileBytes(copy) == test::joinLines(edited)) << "not the edits";
-        ASSERT_EQ(terminal.shown.size(), 4u);
-        EXPECT_EQ(trimmed(test::rowUtf8(terminal.shown[3], 1)), "ファイルが他のプログラムで変更されています");
-        EXPECT_EQ(trimmed(test::rowUtf8(terminal.shown[3], 2)), "何かキーを押してください");
-        EXPECT_EQ(trimmed(test::rowUtf8(terminal.shown[3], 3)), rescueLabel + copy);
+        ASSERT_EQ(terminal.shown.size(), 5u);
+        EXPECT_EQ(trimmed(test::rowUtf8(terminal.shown[4], 1)), "ファイルが他のプログラムで変更されています");
+        EXPECT_EQ(trimmed(test::rowUtf8(terminal.shown[4], 3)), rescueLabel + copy);
+      } else {
+        EXPECT_EQ(outcome.status, 0);
+        // Back to editing kept the first edit, and the second one went on top.
+        std::vector<std::string> expected = lines;
+        expected[1] = answer == Answer::overwrite ? "1,2,3,5,4" : "2,2,3,5,4";
+        EXPECT_TRUE(readFileBytes(here.file(userName)) == test::joinLines(expected)) << "not saved";
+        // A planted link is replaced by the file, never written through.
+        EXPECT_FALSE(fs::is_symlink(here.file(userName)));
+        EXPECT_TRUE(directoryNames(rescue.path()).empty());
+        if (answer == Answer::backThenOverwrite) {
+          ASSERT_EQ(terminal.shown.size(), 7u);
+          EXPECT_NE(test::rowUtf8(terminal.shown[4], 1).find("【環境設定画面（１）】"), std::string::npos);
+          expectQuestion(terminal.shown[6], here.file(userName), row.finding);
+        }
       }
       if (row.start == std::string("KX73.DTF")) {
         EXPECT_EQ(readFileBytes(here.file("KX73.DTF")), sample);
@@ -199,11 +254,42 @@ TEST_F(SaveFlow, AFileChangedOnDiskIsOverwrittenOnlyAfterY) {
   }
 }
 
+// N goes back to the page the user left with ESC.
+TEST_F(SaveFlow, BackToEditingReturnsToThePageLeft) {
+  writeFileBytes(dir.file("KX73SP.DTF"), sample);
+  ActingTerminal terminal({keys::pageDown, keys::pageDown, keys::esc, "n", keys::esc, "r", "x"});
+  terminal.before(2, [&] { writeFileBytes(dir.file("KX73SP.DTF"), theirs); });
+  EXPECT_EQ(run(terminal).status, 255);
+  ASSERT_EQ(terminal.shown.size(), 7u);
+  expectQuestion(terminal.shown[3], dir.file("KX73SP.DTF"), "読み込んだ後で、ファイルの大きさと更新日時が変わっています");
+  EXPECT_NE(test::rowUtf8(terminal.shown[4], 1).find("【環境設定画面（３）】"), std::string::npos)
+      << test::rowUtf8(terminal.shown[4], 1);
+  EXPECT_EQ(readFileBytes(dir.file("KX73SP.DTF")), theirs);
+  EXPECT_TRUE(readFileBytes(rescueCopy()) == sample);
+}
+
+// Ctrl-C at the question is R: the terminal is back, the file as the other
+// program left it, the edits in the rescue copy, named on stderr.
+TEST_F(SaveFlow, CtrlCAtTheQuestionKeepsTheEditsInTheRescueCopy) {
+  writeFileBytes(dir.file("KX73SP.DTF"), sample);
+  ActingTerminal terminal({keys::right, keys::esc, "y"});
+  terminal.before(1, [&] { writeFileBytes(dir.file("KX73SP.DTF"), theirs); });
+  terminal.before(2, [&] {
+    terminal.leave();  // as the tty backend does before it says so
+    throw Interrupted{SIGINT};
+  });
+  const EditorOutcome outcome = runWithRescue(terminal, setup);
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_FALSE(terminal.entered());
+  EXPECT_EQ(readFileBytes(dir.file("KX73SP.DTF")), theirs);
+  EXPECT_TRUE(readFileBytes(rescueCopy()) == test::joinLines(edited));
+}
+
 // Keys typed ahead of the question never answer it: a Y behind the ESC
 // (typed before the editor showed that the file had changed) is dropped, and
 // the key pressed after the question decides.
 TEST_F(SaveFlow, KeysTypedAheadNeverAnswerTheQuestion) {
-  // Everything typed before the editor was told to drop it, then "n" and the
+  // Everything typed before the editor was told to drop it, then R and the
   // report's key, pressed after the question was shown.
   class TypingAhead : public ActingTerminal {
    public:
@@ -211,12 +297,11 @@ TEST_F(SaveFlow, KeysTypedAheadNeverAnswerTheQuestion) {
     void discardTypedAhead() override {
       ++discards;
       clearKeys();
-      addKeys({"n", "x"});
+      addKeys({"r", "x"});
     }
     int discards = 0;
   };
   writeFileBytes(dir.file("KX73SP.DTF"), sample);
-  const std::string theirs = "\"their settings\"\r\n";
   TypingAhead terminal({keys::right, keys::esc, "Y"});
   terminal.before(1, [&] { writeFileBytes(dir.file("KX73SP.DTF"), theirs); });
 
@@ -227,6 +312,110 @@ TEST_F(SaveFlow, KeysTypedAheadNeverAnswerTheQuestion) {
   EXPECT_TRUE(readFileBytes(rescueCopy()) == test::joinLines(edited));
 }
 
+// The swap a test makes at the save's last moment: just before the first
+// sync (the temporary file's, right before the rename) or the opening of
+// the file for an in-place rewrite, whichever comes first; once.
+std::function<void()> swapAtTheWrite;
+void swapOnce() {
+  if (swapAtTheWrite) std::exchange(swapAtTheWrite, nullptr)();
+}
+
+// The file calls of the save, with the swap in front of them.
+class SwappingFileCalls {
+ public:
+  SwappingFileCalls() : saved_(fileCalls()) {
+    fileCalls().fsync = [](int fd) {
+      swapOnce();
+      return ::fsync(fd);
+    };
+    fileCalls().open = [](const char* path, int flags, mode_t mode) {
+      if ((flags & O_ACCMODE) == O_RDWR) swapOnce();
+      return ::open(path, flags, mode);
+    };
+  }
+  ~SwappingFileCalls() {
+    fileCalls() = saved_;
+    swapAtTheWrite = nullptr;
+  }
+
+ private:
+  FileCalls saved_;
+};
+
+// Another user swaps a link to someone else's file in under KX73SP.DTF,
+// while the question waits or between the answer and the write: the save
+// never writes through it. The question comes again, naming what is there
+// now; Y then replaces the link with the file, R keeps the edits aside.
+TEST_F(SaveFlow, ALinkSwappedInAfterTheQuestionIsNeverWrittenThrough) {
+  enum class Start { file, fileWithTwoNames, defaults };
+  enum class Link { symbolic, hard };
+  enum class When { whileAsked, atTheWrite };
+  const std::string victimBytes = "victim's own bytes\n";
+  for (const Start start : {Start::file, Start::fileWithTwoNames, Start::defaults})
+    for (const Link link : {Link::symbolic, Link::hard})
+      for (const When when : {When::whileAsked, When::atTheWrite})
+        for (const uid_t victimOwner : {uid_t{0}, uid_t{65534}})
+          for (const char* secondAnswer : {"y", "r"}) {
+            SCOPED_TRACE(testing::Message() << "start " << static_cast<int>(start) << ", link "
+                                            << static_cast<int>(link) << ", when " << static_cast<int>(when)
+                                            << ", victim of " << victimOwner << ", then " << secondAnswer);
+            TempDir here, there;
+            for (const auto& name : directoryNames(rescue.path())) fs::remove(rescue.file(name));
+            const std::string user = here.file("KX73SP.DTF"), victim = there.file("victim");
+            writeFileBytes(here.file(start == Start::defaults ? "KX73.DTF" : "KX73SP.DTF"), sample);
+            if (start == Start::fileWithTwoNames) fs::create_hard_link(user, here.file("SECOND.DTF"));
+            writeFileBytes(victim, victimBytes);
+            ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+            ASSERT_EQ(::chown(victim.c_str(), victimOwner, victimOwner), 0);
+            const struct stat victimBefore = [&] {
+              struct stat st {};
+              ::stat(victim.c_str(), &st);
+              return st;
+            }();
+
+            SwappingFileCalls calls;
+            auto swap = [&] {
+              fs::remove(user);
+              if (link == Link::symbolic) fs::create_symlink(victim, user);
+              else fs::create_hard_link(victim, user);
+            };
+            std::vector<KeyText> keys{keys::right, keys::esc, "y", secondAnswer};
+            if (secondAnswer == std::string("r")) keys.push_back("x");  // the report's key
+            ActingTerminal terminal(keys);
+            // The first question: the file changed (in place) or appeared.
+            terminal.before(1, [&] { writeFileBytes(user, theirs); });
+            if (when == When::whileAsked) terminal.before(2, swap);
+            else terminal.before(2, [&] { swapAtTheWrite = swap; });
+
+            const EditorOutcome outcome = runWithRescue(terminal, EditorSetup{homeDirectoryFrom(here.path().c_str())});
+            EXPECT_EQ(terminal.keysLeft(), 0u);
+            ASSERT_GE(terminal.shown.size(), 4u);
+            expectQuestion(terminal.shown[3], user,
+                           link == Link::symbolic ? "読み込んだ後で、この名前にシンボリックリンクが置かれています"
+                                                  : "読み込んだ後で、別のファイルに置き換えられています");
+
+            struct stat victimAfter {};
+            ASSERT_EQ(::stat(victim.c_str(), &victimAfter), 0);
+            EXPECT_EQ(readFileBytes(victim), victimBytes) << "written through the swapped-in link";
+            EXPECT_EQ(victimAfter.st_mode, victimBefore.st_mode);
+            EXPECT_EQ(victimAfter.st_uid, victimOwner);
+            EXPECT_EQ(victimAfter.st_mtim.tv_nsec, victimBefore.st_mtim.tv_nsec);
+            EXPECT_FALSE(fs::exists(here.file("KX73SP.BAK"))) << "the victim's bytes copied to a backup";
+            if (secondAnswer == std::string("y")) {
+              EXPECT_EQ(outcome.status, 0);
+              EXPECT_FALSE(fs::is_symlink(user));
+              EXPECT_FALSE(fs::equivalent(user, victim));
+              EXPECT_TRUE(readFileBytes(user) == test::joinLines(edited));
+            } else {
+              EXPECT_EQ(outcome.status, 255);
+              EXPECT_TRUE(fs::equivalent(user, victim));
+              EXPECT_TRUE(readFileBytes(rescueCopy()) == test::joinLines(edited));
+            }
+            if (start == Start::fileWithTwoNames) {
+              EXPECT_EQ(readFileBytes(here.file("SECOND.DTF")), theirs);
+            }
+          }
+}
 // A link that was there at load is still followed, to the file it names.
 TEST_F(SaveFlow, TheLinkFoundAtLoadIsFollowedWithoutAQuestion) {
   writeFileBytes(elsewhere.file("real.dtf"), sample);
@@ -359,11 +548,11 @@ TEST_F(SaveFlow, AFailedSaveKeepsTheEditsInARescueCopy) {
       EXPECT_TRUE(readFileBytes(copy) == test::joinLines(edited)) << "not the edits";
       EXPECT_EQ(shown[2], rescueLabel + copy);
       EXPECT_EQ(result->stderrText,
-                std::string(row.report) + "\n何かキーを押してください\n" + rescueLabel + copy + "\n");
+                std::string(row.report) + "\n" + rescueLabel + copy + "\n");
     } else {
       EXPECT_TRUE(directoryNames(rescue.path()).empty());
       EXPECT_EQ(shown[2], "編集内容の控えも書き込めません");
-      EXPECT_EQ(result->stderrText, std::string(row.report) + "\n何かキーを押してください\n編集内容の控えも書き込めません\n");
+      EXPECT_EQ(result->stderrText, std::string(row.report) + "\n編集内容の控えも書き込めません\n");
     }
   }
 }

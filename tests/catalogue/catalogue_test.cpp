@@ -1,14 +1,16 @@
 // The catalogue against itself: every page-1 item and every field slot has a
-// place of its own on the page body, and the table pages walk each table
-// once, in order, without a gap.
+// place of its own on the page body, every field its bracket, and the table
+// pages walk each table once, in order, without a gap.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "catalogue/main_items.h"
 #include "catalogue/table_pages.h"
+#include "catalogue/text_tables.h"
 
 namespace kx73 {
 namespace {
@@ -97,6 +99,78 @@ TEST(PageLayouts, WalkEachTableOnceWithoutOverlap) {
     EXPECT_FALSE(fieldPlacement(t.kind, 0));
   }
   EXPECT_EQ(envEntryFileLineEnds.back(), envEntriesOnPage - 1);
+}
+
+// What a table page draws around its fields, from the slots alone: every
+// field inside its bracket, and no two of the brackets, labels, set
+// headings and dividers on one cell of the page body.
+TEST(PageLayouts, EveryFieldLiesInsideItsBracketAndNothingOverlaps) {
+  std::size_t envLabelsUsed = 0;
+  for (int page = 2; page <= lastPage; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const PageLayout layout = pageLayout(page);
+    const SetHeading& heading = setHeading(layout.kind);
+    std::map<int, std::set<int>> taken;  // row -> columns drawn
+    auto take = [&](int row, int column, int cells, const std::string& what) {
+      EXPECT_GE(row, firstBodyRow) << what;
+      EXPECT_LE(row, lastBodyRow) << what;
+      EXPECT_GE(column, 1) << what;
+      EXPECT_LE(column + cells - 1, 80) << what;
+      for (int c = column; c < column + cells; ++c)
+        EXPECT_TRUE(taken[row].insert(c).second) << what << " overlaps at row " << row << " column " << c;
+    };
+    for (int k = layout.first; k <= layout.last; ++k) {
+      const std::string what = "field " + std::to_string(k);
+      const auto shown = slotOnPage(layout.kind, k);
+      ASSERT_TRUE(shown) << what;
+      const FieldPlace& place = shown->place;
+      const Bracket& bracket = shown->slot->bracket;
+      EXPECT_GT(place.column, bracket.column) << what;
+      EXPECT_LT(place.column + place.width - 1, bracket.lastColumn()) << what;
+      take(place.row, bracket.column, bracket.inside + 2, what + "'s bracket");
+      if (const SlotLabel& label = shown->slot->label; label.n != 0) {
+        ASSERT_LE(static_cast<std::size_t>(label.n), TextTables::EnvLabels.size()) << what;
+        EXPECT_EQ(label.n, static_cast<int>(++envLabelsUsed)) << "labels are taken in their order";
+        take(place.row - label.rowsAbove, label.column,
+             static_cast<int>(TextTables::EnvLabels[static_cast<std::size_t>(label.n - 1)].size()), what + "'s label");
+      }
+      if (heading.label == nullptr) continue;
+      if (shown->firstOfSet)
+        take(shown->setRow, heading.labelColumn, static_cast<int>(heading.label->size()) + heading.numberCells,
+             what + "'s set heading");
+      if (shown->lastOfSet)
+        take(shown->setRow + heading.dividerRowInSet, heading.dividerColumn, heading.dividerCells,
+             what + "'s divider");
+    }
+  }
+  EXPECT_EQ(envLabelsUsed, TextTables::EnvLabels.size()) << "every page-2 label has its place";
+}
+
+// The page-1 list names items 1..36, each category on the row of its first
+// item, the right half's after "O".
+TEST(MainItemRows, TheListLabelsEveryItemOfTheFileInItsHalf) {
+  bool rightHalf = false;
+  int item = 0;
+  for (const Text& token : TextTables::MainList) {
+    if (token == "O") rightHalf = true;
+    if (token.size() == 1) continue;
+    const ItemLabels labels = itemLabels(item + 1);
+    if (labels.category == &token) continue;  // the category, then its first item
+    ++item;
+    ASSERT_EQ(itemLabels(item).label, &token) << item;
+    EXPECT_EQ(mainItemRow(item)->column, rightHalf ? ItemColumn::Right : ItemColumn::Left) << item;
+  }
+  EXPECT_EQ(item, mainItemsInFile);
+  for (int other : {0, mainItemsInFile + 1, lastPlacedItem, lastPlacedItem + 1}) {
+    EXPECT_EQ(itemLabels(other).label, nullptr) << other;
+    EXPECT_EQ(itemLabels(other).category, nullptr) << other;
+  }
+  for (ItemColumn column : {ItemColumn::Left, ItemColumn::Right}) {
+    const ItemColumnLayout& layout = columnLayout(column);
+    EXPECT_LT(layout.categoryColumn, layout.markerColumn);
+    EXPECT_LT(layout.markerColumn + 1, layout.labelColumn);
+    EXPECT_LT(layout.labelColumn, layout.valueColumn);
+  }
 }
 
 // Announcer n's name is the first field of its row of three on page 2.

@@ -19,16 +19,10 @@ using test::cp932;
 constexpr int fieldRow = 5;
 constexpr int fieldColumn = 19;
 
-struct EditOutcome {
-  Text text;
-  std::int16_t position;
-  std::int16_t page;
-};
-
 // A console on a scripted terminal, a field drawn in brackets on row 5.
 class LineEditorTest : public ::testing::Test {
  protected:
-  EditOutcome edit(std::string_view text, int width, const std::vector<KeyText>& keys,
+  LineEdit edit(std::string_view text, int width, const std::vector<KeyText>& keys,
                    int column = fieldColumn) {
     terminal.addKeys(keys);
     console.setScreenSize(80, 24);
@@ -40,11 +34,7 @@ class LineEditorTest : public ::testing::Test {
     console.placeCursor(fieldRow, column);
     console.printText(Text(static_cast<std::size_t>(width), '.'));
     if (column + width <= 80) console.printText("]");
-    std::int16_t position = 10;
-    std::int16_t page = 3;
-    LineEdit result = editLine(console, text, fieldRow, column, width);
-    followLeavingKey(result.leavingKey, position, page);
-    return {result.text, position, page};
+    return editLine(console, text, fieldRow, column, width);
   }
   // The bytes of the field's row from `column`, `cells` long.
   std::string cells(int column, int count) const {
@@ -67,19 +57,16 @@ struct EditCase {
   std::string text;
   int width;
   std::vector<KeyText> keys;
-  std::string expected;
-  int positionChange;
-  int page;  // the page counter afterwards, from 3
+  std::string expected;  // the keys' last one leaves the field
 };
 
 class EditCases : public LineEditorTest, public ::testing::WithParamInterface<EditCase> {};
 
-TEST_P(EditCases, KeysGiveTextAndCounters) {
+TEST_P(EditCases, KeysGiveTextAndTheLeavingKey) {
   const EditCase& c = GetParam();
-  EditOutcome out = edit(c.text, c.width, c.keys);
+  const LineEdit out = edit(c.text, c.width, c.keys);
   EXPECT_EQ(out.text, c.expected);
-  EXPECT_EQ(out.position, 10 + c.positionChange);
-  EXPECT_EQ(out.page, c.page);
+  EXPECT_EQ(out.leavingKey, c.keys.back());
   EXPECT_EQ(terminal.keysLeft(), 0u) << "the edit ended before its last key";
   EXPECT_FALSE(console.screen().cursorVisible());
 }
@@ -91,44 +78,44 @@ INSTANTIATE_TEST_SUITE_P(
     LineEditor, EditCases,
     ::testing::Values(
         EditCase{"EmptyTextLeftBackspaceDeleteChangeNothing", "", 10,
-                 {keys::left, keys::backspace, keys::del, keys::down}, "", +1, 3},
-        EditCase{"TrailingBlanksGoAtTheStart", "abc   ", 10, {keys::down}, "abc", +1, 3},
-        EditCase{"TrailingFullWidthBlanksGoToo", cp932("abc　　"), 10, {keys::down}, "abc", +1, 3},
-        EditCase{"LoneLeadByteAtTheEndGoes", "abc\x81", 10, {keys::enter}, "abc", +1, 3},
-        EditCase{"LeadingBlanksStay", "  abc", 10, {keys::enter}, "  abc", +1, 3},
-        EditCase{"EnterIsDown", "x", 10, {keys::enter}, "x", +1, 3},
-        EditCase{"UpDecrementsPosition", "x", 10, {keys::up}, "x", -1, 3},
-        EditCase{"PageUp", "x", 10, {keys::pageUp}, "x", 0, 2},
-        EditCase{"PageDown", "x", 10, {keys::pageDown}, "x", 0, 4},
-        EditCase{"EscReturnsTheEditedText", "ab", 10, {"X", keys::esc}, "abX", 0, -1},
-        EditCase{"InsertAtTheCursor", "ac", 10, {keys::left, "b", keys::down}, "abc", +1, 3},
-        EditCase{"LeftStopsAtTheStart", "ab", 10, {keys::left, keys::left, keys::left, "X", keys::down}, "Xab", +1, 3},
-        EditCase{"RightStopsAtTheEnd", "ab", 10, {keys::left, keys::right, keys::right, "X", keys::down}, "abX", +1, 3},
+                 {keys::left, keys::backspace, keys::del, keys::down}, ""},
+        EditCase{"TrailingBlanksGoAtTheStart", "abc   ", 10, {keys::down}, "abc"},
+        EditCase{"TrailingFullWidthBlanksGoToo", cp932("abc　　"), 10, {keys::down}, "abc"},
+        EditCase{"LoneLeadByteAtTheEndGoes", "abc\x81", 10, {keys::enter}, "abc"},
+        EditCase{"LeadingBlanksStay", "  abc", 10, {keys::enter}, "  abc"},
+        EditCase{"EnterLeaves", "x", 10, {keys::enter}, "x"},
+        EditCase{"UpLeaves", "x", 10, {keys::up}, "x"},
+        EditCase{"PageUpLeaves", "x", 10, {keys::pageUp}, "x"},
+        EditCase{"PageDownLeaves", "x", 10, {keys::pageDown}, "x"},
+        EditCase{"EscReturnsTheEditedText", "ab", 10, {"X", keys::esc}, "abX"},
+        EditCase{"InsertAtTheCursor", "ac", 10, {keys::left, "b", keys::down}, "abc"},
+        EditCase{"LeftStopsAtTheStart", "ab", 10, {keys::left, keys::left, keys::left, "X", keys::down}, "Xab"},
+        EditCase{"RightStopsAtTheEnd", "ab", 10, {keys::left, keys::right, keys::right, "X", keys::down}, "abX"},
         EditCase{"BackspaceRemovesAWholeDoubleByteCharacter", nihon, 10,
-                 {keys::left, keys::backspace, keys::down}, cp932("本"), +1, 3},
-        EditCase{"BackspaceAtTheEndOfMixedText", cp932("a日"), 10, {keys::backspace, keys::down}, "a", +1, 3},
+                 {keys::left, keys::backspace, keys::down}, cp932("本")},
+        EditCase{"BackspaceAtTheEndOfMixedText", cp932("a日"), 10, {keys::backspace, keys::down}, "a"},
         EditCase{"DeleteRemovesTheCharacterAfterTheCursor", nihongo, 10,
-                 {keys::left, keys::left, keys::del, keys::down}, cp932("日語"), +1, 3},
-        EditCase{"DeleteAtTheEndChangesNothing", nihon, 10, {keys::del, keys::down}, nihon, +1, 3},
-        EditCase{"DeleteBetweenSingleBytes", "abc", 10, {keys::left, keys::left, keys::del, keys::down}, "ac", +1, 3},
-        EditCase{"DoubleByteRefusedWithOneByteLeft", "abcdefg", 8, {cp932("日"), "h", keys::down}, "abcdefgh", +1, 3},
-        EditCase{"DoubleByteFitsWithTwoBytesLeft", "abcdef", 8, {cp932("日"), "h", keys::down}, cp932("abcdef日"), +1, 3},
+                 {keys::left, keys::left, keys::del, keys::down}, cp932("日語")},
+        EditCase{"DeleteAtTheEndChangesNothing", nihon, 10, {keys::del, keys::down}, nihon},
+        EditCase{"DeleteBetweenSingleBytes", "abc", 10, {keys::left, keys::left, keys::del, keys::down}, "ac"},
+        EditCase{"DoubleByteRefusedWithOneByteLeft", "abcdefg", 8, {cp932("日"), "h", keys::down}, "abcdefgh"},
+        EditCase{"DoubleByteFitsWithTwoBytesLeft", "abcdef", 8, {cp932("日"), "h", keys::down}, cp932("abcdef日")},
         EditCase{"DoubleByteInsertedBeforeOthersAgainstTheWidth", "abcdef", 8,
-                 {keys::left, keys::left, cp932("日"), keys::down}, cp932("abcd日ef"), +1, 3},
-        EditCase{"BlankInserted", "ab", 10, {keys::left, " ", keys::down}, "a b", +1, 3},
-        EditCase{"TypedTrailingBlankKept", "ab", 10, {" ", keys::down}, "ab ", +1, 3},
-        EditCase{"FullWidthBlankRefused", "ab", 10, {cp932("　"), keys::down}, "ab", +1, 3},
-        EditCase{"DoubleQuoteRefused", "ab", 10, {"\"", keys::down}, "ab", +1, 3},
-        EditCase{"HalfWidthKatakanaTaken", "", 10, {"\xb6", "\xde", keys::down}, "\xb6\xde", +1, 3},
+                 {keys::left, keys::left, cp932("日"), keys::down}, cp932("abcd日ef")},
+        EditCase{"BlankInserted", "ab", 10, {keys::left, " ", keys::down}, "a b"},
+        EditCase{"TypedTrailingBlankKept", "ab", 10, {" ", keys::down}, "ab "},
+        EditCase{"FullWidthBlankRefused", "ab", 10, {cp932("　"), keys::down}, "ab"},
+        EditCase{"DoubleQuoteRefused", "ab", 10, {"\"", keys::down}, "ab"},
+        EditCase{"HalfWidthKatakanaTaken", "", 10, {"\xb6", "\xde", keys::down}, "\xb6\xde"},
         EditCase{"ControlBytesAndExtendedKeysRefused", "ab", 10,
-                 {"\x01", "\x09", "\x7f", keys::home, keys::end, keys::insert, keys::extended(59), keys::down}, "ab", +1, 3},
-        EditCase{"LoneLeadByteKeyRefused", "ab", 10, {"\x82", keys::down}, "ab", +1, 3},
+                 {"\x01", "\x09", "\x7f", keys::home, keys::end, keys::insert, keys::extended(59), keys::down}, "ab"},
+        EditCase{"LoneLeadByteKeyRefused", "ab", 10, {"\x82", keys::down}, "ab"},
         EditCase{"LeadByteWithoutATrailByteRefused", "ab", 10,
-                 {std::string("\x82\0", 2), "\x82\x0a", "\x82\x3f", "\x82\x7f", "\x82\xfd", keys::down}, "ab", +1, 3},
-        EditCase{"OneDigitEntryTakesFourMore", "7", 5, {"1", "2", "3", "4", "5", keys::enter}, "71234", +1, 3},
+                 {std::string("\x82\0", 2), "\x82\x0a", "\x82\x3f", "\x82\x7f", "\x82\xfd", keys::down}, "ab"},
+        EditCase{"OneDigitEntryTakesFourMore", "7", 5, {"1", "2", "3", "4", "5", keys::enter}, "71234"},
         EditCase{"OverlongTextRefusesTypingUntilShorter", "abcdefghijkl", 10,
-                 {"X", keys::backspace, "Y", keys::backspace, keys::backspace, "Z", keys::down}, "abcdefghiZ", +1, 3},
-        EditCase{"OverlongTextIsNeverCut", std::string(45, 'd'), 40, {keys::left, keys::down}, std::string(45, 'd'), +1, 3}),
+                 {"X", keys::backspace, "Y", keys::backspace, keys::backspace, "Z", keys::down}, "abcdefghiZ"},
+        EditCase{"OverlongTextIsNeverCut", std::string(45, 'd'), 40, {keys::left, keys::down}, std::string(45, 'd')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LineEditorTest, CursorMovesByCharactersAndCells) {
@@ -176,7 +163,7 @@ TEST_F(LineEditorTest, OverlongTextShowsItsFirstWholeCharactersInTheField) {
   // the cut would fall inside the character, so its cell stays blank and the
   // closing bracket and the screen cursor stay where the field ends.
   const std::string text = std::string(39, 'a') + cp932("日");
-  EditOutcome out = edit(text, 40, {keys::insert, keys::left, keys::left, keys::down});
+  const LineEdit out = edit(text, 40, {keys::insert, keys::left, keys::left, keys::down});
   EXPECT_EQ(out.text, text);
   EXPECT_EQ(cells(fieldColumn, 41), std::string(39, 'a') + " ]");
   EXPECT_EQ(cursorColumns(), (std::vector<int>{fieldColumn + 40, fieldColumn + 40, fieldColumn + 39, fieldColumn + 38}));

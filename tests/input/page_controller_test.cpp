@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/console.h"
@@ -26,13 +27,13 @@ class PageControllerTest : public ::testing::Test {
   void SetUp() override {
     console.setScreenSize(80, 24);
   }
-  // Runs the page on the keys; every key must be read.
-  int run(int page, const std::vector<KeyText>& keys) {
+  // Runs the page from its first field on the keys; every key must be read.
+  Move run(int page, const std::vector<KeyText>& keys) { return runFrom(startOf(page), keys).move; }
+  PageExit runFrom(const Position& start, const std::vector<KeyText>& keys) {
     terminal.addKeys(keys);
-    std::int16_t currentPage = static_cast<std::int16_t>(page);
-    runPage(console, store, currentPage);
+    const PageExit exit = runPage(console, store, start);
     EXPECT_EQ(terminal.keysLeft(), 0u) << "the page ended before its last key";
-    return currentPage;
+    return exit;
   }
   // The frame shown while waiting for key i (0-based).
   const Screen& beforeKey(std::size_t i) const { return terminal.frames().at(i); }
@@ -78,7 +79,7 @@ TEST_F(PageControllerTest, MarkerMovesThroughBothColumns) {
 
 TEST_F(PageControllerTest, EscErasesTheMarkerAndChangesNothing) {
   const std::vector<Text> before = store.MainItems;
-  EXPECT_EQ(run(1, {keys::esc}), -1);
+  EXPECT_EQ(run(1, {keys::esc}), Move::Quit);
   EXPECT_EQ(test::cellsUtf8(console.screen(), 3, 7, 2), "　");
   EXPECT_EQ(store.MainItems, before);
 }
@@ -86,7 +87,7 @@ TEST_F(PageControllerTest, EscErasesTheMarkerAndChangesNothing) {
 struct MainKeyCase {
   const char* name;
   std::vector<KeyText> keys;  // on item 1, which holds 7
-  int page;                   // what runPage returns
+  Move move;                  // how the page is left
   std::string item1;
 };
 
@@ -94,24 +95,24 @@ class MainKeyCases : public PageControllerTest, public ::testing::WithParamInter
 
 TEST_P(MainKeyCases, KeyTable) {
   const MainKeyCase& c = GetParam();
-  EXPECT_EQ(run(1, c.keys), c.page);
+  EXPECT_EQ(run(1, c.keys), c.move);
   EXPECT_EQ(store.MainItems[1], c.item1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PageOne, MainKeyCases,
     ::testing::Values(
-        MainKeyCase{"LeftSteps", {keys::left, keys::esc}, -1, "6"},
-        MainKeyCase{"SpaceSteps", {keys::space, keys::esc}, -1, "6"},
-        MainKeyCase{"RightSteps", {keys::right, keys::esc}, -1, "1"},
-        MainKeyCase{"EnterSteps", {keys::enter, keys::esc}, -1, "1"},
-        MainKeyCase{"DigitIsItsOwnChange", {"3", keys::esc}, -1, "1"},
-        MainKeyCase{"DigitZero", {"0", keys::esc}, -1, "7"},
-        MainKeyCase{"PlusAndMinusDoNothing", {"+", "-", keys::esc}, -1, "7"},
-        MainKeyCase{"FullWidthDigitDoesNothing", {cp932("２"), keys::esc}, -1, "7"},
-        MainKeyCase{"OtherKeysDoNothing", {"a", keys::del, keys::home, keys::backspace, keys::esc}, -1, "7"},
-        MainKeyCase{"PageUpReturnsZero", {keys::pageUp}, 0, "7"},
-        MainKeyCase{"PageDownReturnsTwo", {keys::right, keys::pageDown}, 2, "1"}),
+        MainKeyCase{"LeftSteps", {keys::left, keys::esc}, Move::Quit, "6"},
+        MainKeyCase{"SpaceSteps", {keys::space, keys::esc}, Move::Quit, "6"},
+        MainKeyCase{"RightSteps", {keys::right, keys::esc}, Move::Quit, "1"},
+        MainKeyCase{"EnterSteps", {keys::enter, keys::esc}, Move::Quit, "1"},
+        MainKeyCase{"DigitIsItsOwnChange", {"3", keys::esc}, Move::Quit, "1"},
+        MainKeyCase{"DigitZero", {"0", keys::esc}, Move::Quit, "7"},
+        MainKeyCase{"PlusAndMinusDoNothing", {"+", "-", keys::esc}, Move::Quit, "7"},
+        MainKeyCase{"FullWidthDigitDoesNothing", {cp932("２"), keys::esc}, Move::Quit, "7"},
+        MainKeyCase{"OtherKeysDoNothing", {"a", keys::del, keys::home, keys::backspace, keys::esc}, Move::Quit, "7"},
+        MainKeyCase{"PageUpLeaves", {keys::pageUp}, Move::PreviousPage, "7"},
+        MainKeyCase{"PageDownLeaves", {keys::right, keys::pageDown}, Move::NextPage, "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageControllerTest, ChangedValueIsRedrawnInColourThree) {
@@ -129,7 +130,8 @@ TEST_F(PageControllerTest, LeavingANumberEntryKeepsTheCursorOnItsItem) {
 }
 
 TEST_F(PageControllerTest, EscInAnEmblemEntryStaysOnPageOne) {
-  EXPECT_EQ(run(1, repeat(keys::down, 10) + std::vector<KeyText>{keys::right, "D", keys::esc, keys::esc}), -1);
+  EXPECT_EQ(run(1, repeat(keys::down, 10) + std::vector<KeyText>{keys::right, "D", keys::esc, keys::esc}),
+            Move::Quit);
   EXPECT_EQ(store.MainItems[11], "ABCD");
 }
 
@@ -172,7 +174,7 @@ TEST_F(PageControllerTest, CursorStopsAtTheLastItemWithAPlace) {
 
 TEST_F(PageControllerTest, TypedDirectoryIsStoredWithItsBackslash) {
   store.EnvEntries[3] = "";
-  EXPECT_EQ(run(2, {keys::down, keys::down, "D", ":", "\\", "A", "K", keys::down, keys::esc}), -1);
+  EXPECT_EQ(run(2, {keys::down, keys::down, "D", ":", "\\", "A", "K", keys::down, keys::esc}), Move::Quit);
   EXPECT_EQ(store.EnvEntries[3], "D:\\AK\\");
   EXPECT_EQ(test::cellsUtf8(console.screen(), 5, 19, 7), "D:\\AK\\ ");
   // The walk went on to field 4: its help and its cursor.
@@ -182,24 +184,24 @@ TEST_F(PageControllerTest, TypedDirectoryIsStoredWithItsBackslash) {
 
 TEST_F(PageControllerTest, PageDownFromPositionFiveStoresItAndLeaves) {
   store.EnvEntries[5] = "E:\\WPN   ";
-  EXPECT_EQ(run(2, repeat(keys::down, 4) + std::vector<KeyText>{keys::pageDown}), 3);
+  EXPECT_EQ(run(2, repeat(keys::down, 4) + std::vector<KeyText>{keys::pageDown}), Move::NextPage);
   EXPECT_EQ(store.EnvEntries[5], "E:\\WPN\\");
   EXPECT_EQ(store.EnvEntries[6], test::sampleStore().EnvEntries[6]);
   // Page 3 then starts at its first field.
-  EXPECT_EQ(run(3, {keys::esc}), -1);
+  EXPECT_EQ(run(3, {keys::esc}), Move::Quit);
   EXPECT_EQ(beforeKey(5).printRow(), 3);
   EXPECT_EQ(beforeKey(5).printColumn(), 18 + static_cast<int>(trimRight(store.ComMessageFields(1)).size()));
 }
 
 TEST_F(PageControllerTest, FieldLeftWithUpIsStoredIntoItsOwnElement) {
   // Page 4 holds the empty sets 11 to 20, fields 31 to 60.
-  EXPECT_EQ(run(4, {keys::down, "a", "b", "c", keys::up, keys::esc}), -1);
+  EXPECT_EQ(run(4, {keys::down, "a", "b", "c", keys::up, keys::esc}), Move::Quit);
   EXPECT_EQ(store.ComMessageFields(32), "abc" + std::string(27, ' '));
   EXPECT_EQ(store.ComMessageFields(31), std::string(30, ' '));
 }
 
 TEST_F(PageControllerTest, EscInAFieldStoresItsCompletedText) {
-  EXPECT_EQ(run(12, repeat(keys::down, 5) + std::vector<KeyText>{"D", "I", "R", keys::esc}), -1);
+  EXPECT_EQ(run(12, repeat(keys::down, 5) + std::vector<KeyText>{"D", "I", "R", keys::esc}), Move::Quit);
   EXPECT_EQ(store.PilotMessageFields(6), fixedField("C:\\PILOT\\1\\DIR\\", 40));
 }
 
@@ -247,10 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageControllerTest, OnlyPageKeysAndEscLeaveATablePage) {
-  EXPECT_EQ(run(5, {keys::down, keys::up, keys::enter, keys::up, keys::up, keys::pageUp}), 4);
-  EXPECT_EQ(run(5, {keys::pageDown}), 6);
-  EXPECT_EQ(run(39, {keys::pageDown}), 40);
-  EXPECT_EQ(run(2, {keys::pageUp}), 1);
+  EXPECT_EQ(run(5, {keys::down, keys::up, keys::enter, keys::up, keys::up, keys::pageUp}), Move::PreviousPage);
+  EXPECT_EQ(run(5, {keys::pageDown}), Move::NextPage);
+  EXPECT_EQ(run(39, {keys::pageDown}), Move::NextPage);
+  EXPECT_EQ(run(2, {keys::pageUp}), Move::PreviousPage);
 }
 
 TEST_F(PageControllerTest, EntriesAfterThePagesThirtyEightAreKept) {
@@ -263,6 +265,37 @@ TEST_F(PageControllerTest, EntriesAfterThePagesThirtyEightAreKept) {
   EXPECT_EQ(store.EnvEntries[37], "Y");
   EXPECT_EQ(store.EnvEntries[39], "E39  ");
   EXPECT_EQ(store.EnvEntries[40], "E40");
+}
+
+// Run from a position (the page loop's way back to a page it left): the
+// page starts there and says where it was left; a field the page does not
+// walk starts at its first.
+TEST_F(PageControllerTest, RunFromAPositionStartsThereAndSaysWhereItWasLeft) {
+  struct Case {
+    Position start;
+    std::vector<KeyText> keys;
+    Move move;
+    Position left;
+  };
+  const Case cases[] = {
+      {{1, 5}, {keys::down, keys::esc}, Move::Quit, {1, 6}},
+      {{1, 36}, {keys::down, keys::pageUp}, Move::PreviousPage, {1, 1}},
+      {{1, 0}, {keys::esc}, Move::Quit, {1, 1}},
+      {{1, 99}, {keys::esc}, Move::Quit, {1, 1}},
+      {{2, 38}, {keys::down, keys::esc}, Move::Quit, {2, 1}},
+      {{3, 7}, {keys::up, keys::pageDown}, Move::NextPage, {3, 6}},
+      {{3, 31}, {keys::esc}, Move::Quit, {3, 1}},
+      {{12, 500}, {keys::enter, keys::esc}, Move::Quit, {12, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("page " + std::to_string(c.start.page) + " field " + std::to_string(c.start.field));
+    const PageExit exit = runFrom(c.start, c.keys);
+    EXPECT_EQ(exit.move, c.move);
+    EXPECT_EQ(exit.at, c.left);
+  }
+  // Page 1 from item 5: the marker stands there before the first key.
+  runFrom({1, 5}, {keys::esc});
+  EXPECT_EQ(test::cellsUtf8(terminal.frames().back(), 7, 7, 2), "→");
 }
 
 }  // namespace

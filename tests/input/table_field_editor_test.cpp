@@ -62,11 +62,8 @@ class FieldCases : public TableFieldTest, public ::testing::WithParamInterface<F
 TEST_P(FieldCases, CleanUpAndRedraw) {
   const FieldCase& c = GetParam();
   terminal.addKeys({c.key});
-  Text text = c.text;
-  std::int16_t position = static_cast<std::int16_t>(c.position);
-  std::int16_t page = static_cast<std::int16_t>(c.page);
-  editTableField(console, text, position, page);
-  EXPECT_EQ(text, c.expected);
+  const FieldEdit edit = editTableField(console, fieldKindOfPage(c.page), c.position, c.text);
+  EXPECT_EQ(edit.text, c.expected);
   EXPECT_EQ(fieldCells(c.page, c.position), c.drawnAgain ? drawnAs(c.page, c.position, c.expected)
                                                          : untouched(c.page, c.position));
 }
@@ -108,44 +105,33 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(40, 'd') + "\\", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TableFieldTest, CountersComeBackAsTheEditorLeftThem) {
+TEST_F(TableFieldTest, EveryLeavingKeyKeepsTheEditAndGivesItsMove) {
   struct Row {
     KeyText key;
-    int position;
-    int page;
+    Move move;
   };
-  for (const Row& row : {Row{keys::up, 4, 2}, Row{keys::down, 6, 2}, Row{keys::enter, 6, 2},
-                         Row{keys::pageUp, 5, 1}, Row{keys::pageDown, 5, 3}, Row{keys::esc, 5, -1}}) {
+  for (const Row& row : {Row{keys::up, Move::PreviousField}, Row{keys::down, Move::NextField},
+                         Row{keys::enter, Move::NextField}, Row{keys::pageUp, Move::PreviousPage},
+                         Row{keys::pageDown, Move::NextPage}, Row{keys::esc, Move::Quit}}) {
     terminal.addKeys({row.key});
-    Text text = "C:\\X";
-    std::int16_t position = 5;
-    std::int16_t page = 2;
-    editTableField(console, text, position, page);
-    EXPECT_EQ(position, row.position);
-    EXPECT_EQ(page, row.page);
-    EXPECT_EQ(text, "C:\\X\\") << "every key keeps the edit and its clean-up";
+    const FieldEdit edit = editTableField(console, FieldKind::Env, 5, "C:\\X");
+    EXPECT_EQ(edit.move, row.move);
+    EXPECT_EQ(edit.text, "C:\\X\\") << "every key keeps the edit and its clean-up";
   }
 }
 
 TEST_F(TableFieldTest, UpFromADirectoryCleansAndRedrawsTheFieldLeft) {
   terminal.addKeys({keys::up});
-  Text text = "D:\\X";
-  std::int16_t position = 4;
-  std::int16_t page = 2;
-  editTableField(console, text, position, page);
-  EXPECT_EQ(position, 3);
-  EXPECT_EQ(text, "D:\\X\\");
+  const FieldEdit edit = editTableField(console, FieldKind::Env, 4, "D:\\X");
+  EXPECT_EQ(edit.move, Move::PreviousField);
+  EXPECT_EQ(edit.text, "D:\\X\\");
   EXPECT_EQ(fieldCells(2, 4), drawnAs(2, 4, "D:\\X\\"));
   EXPECT_EQ(fieldCells(2, 3), untouched(2, 3));
 }
 
 TEST_F(TableFieldTest, TypedDirectoryIsShownWithItsBackslash) {
   terminal.addKeys({"E", ":", keys::down});
-  Text text;
-  std::int16_t position = 3;
-  std::int16_t page = 2;
-  editTableField(console, text, position, page);
-  EXPECT_EQ(text, "E:\\");
+  EXPECT_EQ(editTableField(console, FieldKind::Env, 3, "").text, "E:\\");
   EXPECT_EQ(fieldCells(2, 3), "E:\\" + std::string(37, ' '));
 }
 
@@ -154,13 +140,9 @@ TEST_F(TableFieldTest, PageTwoOutsideItsFieldsReadsNoKey) {
   for (int start : {0, 39, 40}) {
     terminal.addKeys({keys::down});
     ++keysGiven;
-    Text text = "kept";
-    std::int16_t position = static_cast<std::int16_t>(start);
-    std::int16_t page = 2;
-    editTableField(console, text, position, page);
-    EXPECT_EQ(text, "kept");
-    EXPECT_EQ(position, start);
-    EXPECT_EQ(page, 2);
+    const FieldEdit edit = editTableField(console, FieldKind::Env, start, "kept");
+    EXPECT_EQ(edit.text, "kept");
+    EXPECT_EQ(edit.move, Move::None);
     EXPECT_EQ(terminal.keysLeft(), keysGiven);
   }
 }

@@ -254,5 +254,63 @@ TEST_F(AgainstIconv, EveryCodePointEncodesAsIconvEncodesIt) {
   EXPECT_GT(characters, 7000);
 }
 
+// What a printed line shows of a name from outside: every byte that could
+// drive the terminal or join the next bytes into a character as "\xHH",
+// the rest as it was.
+TEST(WithControlsEscaped, ControlsAndStrayBytesBecomeVisibleEscapes) {
+  const struct {
+    TerminalEncoding encoding;
+    std::string in;
+    std::string out;
+  } rows[] = {
+      {TerminalEncoding::Utf8, "/home/ゲーム/KX73SP.DTF", "/home/ゲーム/KX73SP.DTF"},
+      {TerminalEncoding::Utf8, "\x1b]0;title\x07x", "\\x1b]0;title\\x07x"},
+      {TerminalEncoding::Utf8, std::string("a\rb\nc\td\0", 8), "a\\x0db\\x0ac\\x09d\\x00"},
+      {TerminalEncoding::Utf8, "del\x7f", "del\\x7f"},
+      {TerminalEncoding::Utf8, "c1\xc2\x9b" "2J", "c1\\xc2\\x9b2J"},  // U+009B, CSI as UTF-8
+      {TerminalEncoding::Utf8, "raw\x9b" "2J", "raw\\x9b2J"},
+      {TerminalEncoding::Utf8, "nbsp\xc2\xa0", "nbsp\xc2\xa0"},  // U+00A0 is no control
+      {TerminalEncoding::Utf8, "\xc0\x9b", "\\xc0\\x9b"},      // an overlong form is no character
+      {TerminalEncoding::Utf8, "\xed\xa0\x80", "\\xed\\xa0\\x80"},  // nor is a surrogate
+      {TerminalEncoding::Utf8, "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+      {TerminalEncoding::Utf8, "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},  // U+1F600, four bytes
+      {TerminalEncoding::Utf8, "cut\xe3\x81", "cut\\xe3\\x81"},
+      {TerminalEncoding::Utf8, "\xe3\x1b[2J", "\\xe3\\x1b[2J"},
+      {TerminalEncoding::Utf8, "C:\\KX73\\", "C:\\KX73\\"},
+      // Shift-JIS: a lead byte with its trail byte is a character, 0x9B
+      // included; alone it would take the next byte, so it is escaped.
+      {TerminalEncoding::ShiftJis, "\x83\x5c\x95\x5c\xb1", "\x83\x5c\x95\x5c\xb1"},
+      {TerminalEncoding::ShiftJis, "\x9b[", "\x9b["},
+      {TerminalEncoding::ShiftJis, "a\x1b]0;x\x07\r\n", "a\\x1b]0;x\\x07\\x0d\\x0a"},
+      {TerminalEncoding::ShiftJis, "\x9b\x1b", "\\x9b\\x1b"},
+      {TerminalEncoding::ShiftJis, "end\x83", "end\\x83"},
+      {TerminalEncoding::ShiftJis, "\x80\xa0\xfd\x7f", "\\x80\\xa0\\xfd\\x7f"},
+  };
+  for (const auto& row : rows) {
+    const std::string once = withControlsEscaped(row.in, row.encoding);
+    EXPECT_EQ(once, row.out) << row.in;
+    EXPECT_EQ(withControlsEscaped(once, row.encoding), once) << "a second pass changes " << row.in;
+  }
+}
+
+// Host names on the editor's screen: one "?" for each character CP932
+// cannot hold or that is a control, and for each stray byte.
+TEST(Utf8ToCp932, OneCharacterOrOnePlaceholderAtATime) {
+  const struct {
+    std::string in;
+    std::string out;
+  } rows[] = {
+      {"KX73/あソ", "KX73/\x82\xa0\x83\x5c"},
+      {"\xef\xbd\xb1", "\xb1"},             // half-width katakana stays one byte
+      {"\xe3\x80\x9c", "\x81\x60"},          // the input methods' WAVE DASH
+      {"😀x", "?x"},                           // U+1F600, four bytes, one "?"
+      {"a\x1b\x7f\xc2\x9b", "a???"},
+      {"\xe3\x81", "??"},
+      {"\xff", "?"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(utf8ToCp932(row.in), row.out) << row.in;
+  EXPECT_EQ(hostTextToCp932("\x83\x5c\x1b", TerminalEncoding::ShiftJis), "\x83\x5c\x1b");
+}
+
 }  // namespace
 }  // namespace kx73

@@ -89,7 +89,7 @@ TEST(ReportFatal, OnTheScreenWaitsForOneKeyAndGivesTheTerminalBack) {
   EXPECT_EQ(rowUtf8(shown, 2), padded("何かキーを押してください", 80 - 24));
   EXPECT_EQ(rowColours(shown, 1).substr(0, 28), std::string(28, '7'));
   for (int row = 3; row <= 24; ++row) EXPECT_EQ(rowUtf8(shown, row), std::string(80, ' ')) << row;
-  EXPECT_EQ(err, "ディスクの空き容量が不足です\n何かキーを押してください\n");
+  EXPECT_EQ(err, "ディスクの空き容量が不足です\n");
 }
 
 TEST(ReportFatal, WithoutATerminalItDoesNotWait) {
@@ -99,7 +99,7 @@ TEST(ReportFatal, WithoutATerminalItDoesNotWait) {
     int status = 0;
     std::string err = stderrOf([&] { status = reportFatal(console, FatalError{fatalText::noMoreData}, TerminalEncoding::Utf8); });
     EXPECT_EQ(status, 255);
-    EXPECT_EQ(err, "ファイルにもうデータがありません\n何かキーを押してください\n");
+    EXPECT_EQ(err, "ファイルにもうデータがありません\n");
   }
   EXPECT_EQ(terminal.keysLeft(), 1u);
   EXPECT_EQ(terminal.enterCount(), 0);
@@ -108,7 +108,7 @@ TEST(ReportFatal, WithoutATerminalItDoesNotWait) {
 // A Shift-JIS terminal reads the CP932 bytes as they are.
 TEST(ReportFatal, ShiftJisTerminalGetsTheBytesUnconverted) {
   std::string err = stderrOf([&] { reportFatal(nullptr, FatalError{fatalText::diskFull}, TerminalEncoding::ShiftJis); });
-  EXPECT_EQ(err, fatalText::diskFull + "\n" + fatalText::pressAnyKey + "\n");
+  EXPECT_EQ(err, fatalText::diskFull + "\n");
 }
 
 // A key wait ended by a signal: the lines still reach stderr, and the
@@ -128,7 +128,7 @@ TEST(ReportFatal, InterruptedWait) {
     }
   });
   EXPECT_TRUE(interrupted);
-  EXPECT_EQ(err, "ファイルに書き込めません\n何かキーを押してください\n");
+  EXPECT_EQ(err, "ファイルに書き込めません\n");
 }
 
 }  // namespace

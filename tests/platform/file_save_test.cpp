@@ -411,3 +411,115 @@ TEST_F(FileSave, AFileOnAReadOnlyFileSystemIsUnsavable) {
 
 }  // namespace
 }  // namespace kx73
+
+namespace kx73 {
+namespace {
+
+// The swap a test makes in front of the save's last step: the first sync
+// (the temporary file's, right before the rename) or the opening for an
+// in-place rewrite, whichever comes first; once.
+std::function<void()> swapAtTheWrite;
+void swapOnce() {
+  if (swapAtTheWrite) std::exchange(swapAtTheWrite, nullptr)();
+}
+
+// A save made on a stamp writes nothing when the name is something else by
+// the time the new bytes would take its place: a link or a hard link to
+// another user's file swapped in just before the rename or the in-place
+// open. Nothing is written through it, no temporary file or backup is left,
+// and the save says so; the same save made on the new stamp replaces the
+// link. As root and as an unprivileged user who may write the other file.
+TEST_F(FileSave, ANameSwappedInAfterTheStampIsNeverWrittenThrough) {
+  struct Row {
+    const char* name;
+    bool oldFile;    // else a new file
+    bool twoNames;   // the old file has another name: the in-place rewrite
+    bool symbolic;   // else a hard link
+  };
+  const Row rows[] = {
+      {"rename, symbolic link", true, false, true},   {"rename, hard link", true, false, false},
+      {"in place, symbolic link", true, true, true},  {"in place, hard link", true, true, false},
+      {"new file, symbolic link", false, false, true}, {"new file, hard link", false, false, false},
+  };
+  ScopedFileCalls restore;
+  fileCalls().fsync = [](int fd) {
+    swapOnce();
+    return ::fsync(fd);
+  };
+  fileCalls().open = [](const char* path, int flags, mode_t mode) {
+    if ((flags & O_ACCMODE) == O_RDWR) swapOnce();
+    return ::open(path, flags, mode);
+  };
+  for (const bool unprivileged : {false, true})
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (unprivileged ? ", unprivileged" : ", as this user"));
+      TempDir here, there;
+      ::chmod(here.path().c_str(), 0777);
+      const std::string target = here.file("KX73SP.DTF"), victim = there.file("victim");
+      if (row.oldFile) writeFileBytes(target, oldBytes);
+      if (row.twoNames) fs::create_hard_link(target, here.file("SECOND.DTF"));
+      if (unprivileged && row.oldFile) giveAway(target);
+      // Root's file: writable by the unprivileged user, as a careless one is.
+      writeFileBytes(victim, "victim\n");
+      ::chmod(victim.c_str(), unprivileged ? 0666 : 0600);
+      const struct stat victimBefore = statOf(victim);
+      const FileStamp stamp = stampOf(target);
+
+      auto outcome = runInChild(
+          [&] {
+            SaveOptions options;
+            options.expected = stamp;
+            options.rescueDirectories = {there.path()};
+            swapAtTheWrite = [&] {
+              // Another user's doing: the saving user may not be able to.
+              if (unprivileged && ::seteuid(0) != 0) throw std::runtime_error("seteuid");
+              fs::remove(target);
+              if (row.symbolic) fs::create_symlink(victim, target);
+              else fs::create_hard_link(victim, target);
+              if (unprivileged && ::seteuid(nobody) != 0) throw std::runtime_error("seteuid");
+            };
+            if (saveFileAtomically(target, newBytes, options) != SaveResult::changedMeanwhile)
+              throw std::runtime_error("the save did not see the swap");
+            // Made on what is there now, as the editor makes it for a name
+            // that is not the file it loaded, the save replaces the name; a
+            // hard link to root's file cannot be replaced by a file of root's
+            // when unprivileged, and stays as it is.
+            if (unprivileged && !row.symbolic) return;
+            options.expected = stampOf(target);
+            options.followLink = false;
+            options.rewriteInPlace = false;
+            if (saveFileAtomically(target, newBytes, options) != SaveResult::saved)
+              throw std::runtime_error("the second save did not save");
+          },
+          [&] {
+            if (!unprivileged) return;
+            if (::geteuid() != 0) throw test::ChildSkip{};
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, 0) != 0 ||
+                ::setresuid(nobody, nobody, 0) != 0)
+              throw test::ChildSkip{};
+          });
+      if (outcome.skipped) continue;
+      EXPECT_TRUE(outcome.completed) << outcome.message;
+      EXPECT_EQ(readFileBytes(victim), "victim\n") << "written through the swapped-in name";
+      EXPECT_EQ(statOf(victim).st_mode, victimBefore.st_mode);
+      EXPECT_EQ(statOf(victim).st_mtim.tv_nsec, victimBefore.st_mtim.tv_nsec);
+      if (unprivileged && !row.symbolic) {
+        EXPECT_TRUE(fs::equivalent(target, victim));
+      } else {
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_TRUE(readFileBytes(target) == newBytes);
+        EXPECT_FALSE(fs::equivalent(target, victim));
+      }
+      // No temporary file, no backup of the victim's bytes.
+      std::vector<std::string> expected{"KX73SP.DTF"};
+      if (row.twoNames) expected = {"KX73SP.DTF", "SECOND.DTF"};
+      EXPECT_EQ(directoryNames(here.path()), expected);
+      EXPECT_EQ(directoryNames(there.path()), std::vector<std::string>{"victim"});
+      if (row.twoNames) {
+        EXPECT_TRUE(readFileBytes(here.file("SECOND.DTF")) == oldBytes);
+      }
+    }
+}
+
+}  // namespace
+}  // namespace kx73

@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Insert", {{0, "\x1b[2~"}}, 0, {keys::insert}},
         DecodeCase{"FunctionKeys", {{0, "\x1bOP\x1b[15~\x1b[21~\x1b[24~\x1b[[A\x1b[1;2P"}}, 0, {f1, f5, f10, f12, f1, code(84)}},
         DecodeCase{"ModifierParameters", {{0, "\x1b[5;5~\x1b[1;5A\x1b[3;2~\x1b[6;3~"}}, 0, {code(132), code(141), code(161)}},
-        DecodeCase{"UnknownAndUnaskedDropped", {{0, "\x1b[I\x1b[O\x1b[<0;10;5M\x1b[?1;2c\x1b[99~\x1b[Za"}}, 0, {"a"}},
+        DecodeCase{"UnknownAndUnaskedDropped", {{0, "\x1b[I\x1b[O\x1b[<0;10;5M\x1b[?1;2c\x1b[99~a"}}, 0, {"a"}},
+        DecodeCase{"BackTabIsShiftTab", {{0, "\x1b[Z\x1b\x1b[Z"}}, 0, {keys::shiftTab}},
         DecodeCase{"SplitAcrossReads", {{0, "\x1b["}, {3, "5"}, {6, "~"}}, 6, {keys::pageUp}},
         DecodeCase{"KeypadApplicationMode", {{0, "\x1bOp\x1bOy\x1bOM\x1bOk"}}, 0, {"0", "9", keys::enter, "+"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -139,7 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DecodeCase{"DeleteAndCtrlHAreBackspace", {{0, "\x7f\x08"}}, 0, {keys::backspace, keys::backspace}},
                       DecodeCase{"CrAndLfAreEnter", {{0, "\r\n"}}, 0, {keys::enter, keys::enter}},
                       DecodeCase{"PrintableAscii", {{0, "a7 ~\\"}}, 0, {"a", "7", " ", "~", "\\"}},
-                      DecodeCase{"OtherControlBytesDropped", {{0, "\x01\t\x1f" "b"}}, 0, {"b"}}),
+                      // Keys no page acts on, which still close the key summary.
+                      DecodeCase{"TabAndCtrlLettersAreTheirByte", {{0, "\x01\t\x0c\x1a\x1f" "b"}}, 0,
+                                 {"\x01", "\t", keys::ctrlL, "\x1a", "\x1f", "b"}},
+                      DecodeCase{"NulIsNoKey", {{0, std::string("\0b", 2)}}, 0, {"b"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -96,9 +96,9 @@ TEST(KeySummary, ALongPathKeepsItsEndOnTwoRows) {
 class KeySummaryTerminalTest : public ::testing::Test {
  protected:
   ScriptedTerminal script;
-  int page = 12;
-  KeySummaryTerminal terminal{script, [this] { return page; }};
+  KeySummaryTerminal terminal{script};
   Screen screen = pageScreen();
+  void SetUp() override { terminal.setPage(12); }
 };
 
 TEST_F(KeySummaryTerminalTest, F1ShowsTheSummaryAndTheNextKeyOnlyPutsThePageBack) {
@@ -132,11 +132,11 @@ TEST_F(KeySummaryTerminalTest, OutsideThePagesF1IsAnOrdinaryKey) {
   EXPECT_EQ(terminal.readKey(true), f1);
   terminal.setSettingsFile("/data/KX73SP.DTF");
   for (int outside : {0, -1, 40}) {
-    page = outside;
+    terminal.setPage(outside);
     script.addKeys({f1});
     EXPECT_EQ(terminal.readKey(true), f1) << outside;
   }
-  page = 1;
+  terminal.setPage(1);
   script.addKeys({keys::enter});
   EXPECT_EQ(terminal.readKey(true), keys::enter);
   EXPECT_EQ(script.presentCount(), 1);

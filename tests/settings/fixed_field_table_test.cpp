@@ -56,6 +56,15 @@ TEST(FixedFieldTable, TextTakenFromTheSameTableSurvivesTheTableGrowing) {
   // And within what it holds, one field onto another.
   table.set(2, table(1));
   EXPECT_EQ(table(2), std::string(40, 'a'));
+
+  // A copy holds no room to spare, so its first reach past its end moves
+  // its buffer; fields this wide put the old one out of the process's
+  // reach once it is given back, so a text read from it would fail.
+  FixedFieldTable wide(300, 4096);
+  wide.set(100, std::string(4096, 'w'));
+  FixedFieldTable copy = wide;
+  copy.set(300, copy(100));
+  EXPECT_EQ(copy(300), std::string(4096, 'w'));
 }
 
 }  // namespace

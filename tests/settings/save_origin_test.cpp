@@ -93,7 +93,7 @@ TEST(SettingsOrigin, TheProgramReportsAPathTooLong) {
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
     const int status = ::pclose(out);
     EXPECT_EQ(WEXITSTATUS(status), 255) << home.size();
-    EXPECT_EQ(text, "パス名が長すぎます\n何かキーを押してください\n") << home.size();
+    EXPECT_EQ(text, "パス名が長すぎます\n") << home.size();
   }
 }
 

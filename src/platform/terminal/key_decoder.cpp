@@ -279,6 +279,11 @@ Match matchCsi(std::string_view bytes, bool timedOut, Held held) {
   if (count == 2 && (params[0] > 1 || !heldFromParameter(params[1], held))) return whole;
   if (count == 1 && params[0] < 0) return whole;
   if (count == 1 && params[0] > 1) heldFromParameter(params[0], held);
+  if (finalByte == 'Z' && body.empty()) {
+    // Back tab, which terminals send for Shift+Tab.
+    if (!held.any()) whole.key = keys::shiftTab;
+    return whole;
+  }
   whole.key = letterKey(finalByte, held);
   return whole;
 }
@@ -448,7 +453,7 @@ KeyDecoder::Step KeyDecoder::decodeKey(bool timedOut) {
   } else if (b == 0x7f || b == 0x08 || (b == options_.erase && isControl(b) && b != 0)) {
     m = {1, keys::backspace};
   } else if (isControl(b)) {
-    m = {1, {}};  // Tab and the other control keys mean nothing to the pages
+    m = {1, keys::controlByte(b)};  // Tab, Ctrl+letters: keys no page acts on
   } else {
     m = matchCharacter(rest_, options_.shiftJis, timedOut);
   }

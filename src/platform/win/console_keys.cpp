@@ -79,8 +79,11 @@ std::optional<KeyText> controlKey(char16_t c) {
     case 0x0D:
     case 0x0A: return keys::enter;
     case 0x1B: return keys::esc;
-    default: return std::nullopt;
+    default: break;
   }
+  // Tab and Ctrl+letters: keys no page acts on.
+  if (c >= 0x01 && c < 0x20) return keys::controlByte(static_cast<unsigned char>(c));
+  return std::nullopt;
 }
 
 bool isControl(char32_t c) { return c < 0x20 || c == 0x7F; }
@@ -146,7 +149,7 @@ std::optional<KeyText> keyFromEvent(const ConsoleKeyEvent& event, ConsoleKeyStat
     case vk::escape: return keys::esc;
     case vk::enter: return keys::enter;
     case vk::back: return keys::backspace;
-    case vk::tab: return std::nullopt;
+    case vk::tab: return shift ? keys::shiftTab : keys::controlByte('\t');
     default: break;
   }
   if (event.unicodeChar == 0) return std::nullopt;

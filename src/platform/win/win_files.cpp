@@ -523,6 +523,7 @@ void stampFile(FileStamp& stamp, const FileInfo& info) {
   stamp.isFile = isOrdinaryFile(info);
   stamp.device = info.volume;
   stamp.inode = info.index;
+  stamp.links = info.links;
   stamp.size = info.size;
   // 100-ns ticks since 1601.
   const std::int64_t ticks = fileTimeTicks(info.modified);
@@ -633,11 +634,13 @@ std::string readWholeFile(const std::string& path, FileStamp* stamp) {
 
 std::string backupName(std::string_view hostFile) { return toUtf8(wideBackupName(toWide(hostFile))); }
 
-void saveFileAtomically(const std::string& path, std::string_view bytes, const SaveOptions& options) {
+SaveResult saveFileAtomically(const std::string& path, std::string_view bytes, const SaveOptions& options) {
+  // Nothing is written over a name that is no longer what the decision was made on.
+  if (options.expected && stampOf(path) != *options.expected) return SaveResult::changedMeanwhile;
   const Destination d = destinationOf(path, options);
   if (!d.exists) {
     if (replaceByMove(d.target, bytes, Shape{}) != MoveResult::done) fail(fatalText::cannotWrite);
-    return;
+    return SaveResult::saved;
   }
   if (d.file.isDirectory() || !d.file.isDisk) fail(fatalText::cannotWrite);
   // A file the user made read-only stays as it is (a move would replace it).
@@ -646,8 +649,9 @@ void saveFileAtomically(const std::string& path, std::string_view bytes, const S
   // Other names of the same file would keep the old bytes after a move.
   MoveResult result =
       d.file.links > 1 ? MoveResult::rewriteInPlace : replaceByMove(d.target, bytes, shapeOf(d.target));
-  if (result == MoveResult::done) return;
+  if (result == MoveResult::done) return SaveResult::saved;
   rewriteInPlace(d.target, d.file, bytes, result == MoveResult::rewriteWithoutTemp, options.rescueDirectories);
+  return SaveResult::saved;
 }
 
 bool canSave(const std::string& path, const SaveOptions& options) {

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                  press(0x08, 0x0E, 0x08), press(0x1B, 0x01, 0x1B, SHIFT), press(0x0D, 0x1C, 0x0D, SHIFT)},
                 {keys::esc, keys::enter, keys::enter, keys::backspace, keys::esc, keys::enter}},
         KeyCase{"EscTwiceIsEscTwice", {press(0x1B, 0x01, 0x1B), press(0x1B, 0x01, 0x1B)}, {keys::esc, keys::esc}},
-        KeyCase{"TabGivesNothing", {press(0x09, 0x0F, 0x09), press(0x09, 0x0F, 0x09, SHIFT)}, {none, none}},
+        KeyCase{"TabAndShiftTab", {press(0x09, 0x0F, 0x09), press(0x09, 0x0F, 0x09, SHIFT)}, {"\t", keys::shiftTab}},
         KeyCase{"PrintableAscii",
                 {press(0x41, 0x1E, u'a'), press(0x41, 0x1E, u'A', SHIFT), press(0x41, 0x1E, u'A', CAPSLOCK),
                  press(0x31, 0x02, u'1'), press(0x31, 0x02, u'!', SHIFT), press(0x20, 0x39, u' '),
@@ -235,11 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {press(0x48, 0x23, 0x08, LCTRL), press(0x4D, 0x32, 0x0D, LCTRL), press(0x4A, 0x24, 0x0A, RCTRL),
                  press(0xDB, 0x1A, 0x1B, LCTRL), press(0x08, 0x0E, 0x7F, LCTRL), press(0x0D, 0x1C, 0x0A, LCTRL)},
                 {keys::backspace, keys::enter, keys::enter, keys::esc, keys::backspace, keys::enter}},
-        KeyCase{"OthersGiveNothing",
-                {press(0x41, 0x1E, 0x01, LCTRL), press(0x43, 0x2E, 0x03, LCTRL), press(0x49, 0x17, 0x09, LCTRL),
-                 press(0x20, 0x39, u' ', LCTRL), press(0x31, 0x02, 0, LCTRL), press(0x41, 0x1E, 0x01, LCTRL | SHIFT),
-                 press(0xBD, 0x0C, 0x1F, RCTRL)},
-                {none, none, none, none, none, none, none}}));
+        // Keys no page acts on, which still close the key summary.
+        KeyCase{"CtrlLettersAreTheirByte",
+                {press(0x41, 0x1E, 0x01, LCTRL), press(0x4C, 0x26, 0x0C, LCTRL), press(0x49, 0x17, 0x09, LCTRL),
+                 press(0x41, 0x1E, 0x01, LCTRL | SHIFT), press(0xBD, 0x0C, 0x1F, RCTRL)},
+                {"\x01", keys::ctrlL, "\t", "\x01", "\x1f"}},
+        KeyCase{"WithoutAControlCharacterNothing",
+                {press(0x20, 0x39, u' ', LCTRL), press(0x31, 0x02, 0, LCTRL)},
+                {none, none}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Text, KeyFromEventTest,
@@ -258,12 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
                  press(0x00, 0x00, u'\u00AC'), press(0x00, 0x00, u'\u2014')},
                 {"\x81\x60", "\x81\x60", "\x81\x7c", "\x81\x61", "\x81\x91", "\x81\x92", "\x81\xca", "\x81\x5c"}},
         KeyCase{"CharactersCp932CannotHold",
-                {press(0x00, 0x00, u'\u00E9'), press(0x00, 0x00, u'\u0510'), press(0x00, 0x00, 0x80),
-                 press(0x00, 0x00, 0x01)},
-                {none, none, none, none}},
+                {press(0x00, 0x00, u'\u00E9'), press(0x00, 0x00, u'\u0510'), press(0x00, 0x00, 0x80)},
+                {none, none, none}},
         KeyCase{"ControlCharactersWithoutAKey",
-                {press(0x00, 0x00, 0x0D), press(0x00, 0x00, 0x1B), press(0x00, 0x00, 0x08)},
-                {keys::enter, keys::esc, keys::backspace}},
+                {press(0x00, 0x00, 0x0D), press(0x00, 0x00, 0x1B), press(0x00, 0x00, 0x08), press(0x00, 0x00, 0x01)},
+                {keys::enter, keys::esc, keys::backspace, "\x01"}},
         // U+1F600 arrives as two events; no CP932 character lies beyond the
         // Basic Multilingual Plane, so the pair gives nothing, and neither
         // half is taken as a character of its own.

@@ -1,0 +1,113 @@
+// The settings file's items: their order, the counts that size each run of
+// them, the end-of-file byte, and how one item is read. The reader, the
+// writer, --check and the fuzz checks all take the file's shape from here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "catalogue/main_items.h"
+#include "catalogue/table_pages.h"
+#include "platform/text.h"
+
+namespace kx73 {
+
+// A byte 0x1A ends the data: nothing after it is read.
+inline constexpr char endOfFileByte = '\x1a';
+
+// The bytes the reader looks at: those before the first end-of-file byte.
+inline std::string_view fileData(std::string_view bytes) { return bytes.substr(0, bytes.find(endOfFileByte)); }
+
+// What an item of the reading order holds.
+enum class ItemRole { Header, Count, MainNumber, MainText, Env, Com, Pilot };
+
+// The four counts of the first line, in the file's order.
+enum class FileCount { Main, Env, Com, Pilot };
+inline constexpr int fileCountItems = 4;
+
+// The values of a count the tables, the pages and the writer can take.
+struct CountRange {
+  int low;
+  int high;
+};
+constexpr CountRange countRange(FileCount count) {
+  switch (count) {
+    case FileCount::Main: return {mainItemsInFile, 32767};
+    case FileCount::Env: return {envEntriesOnPage, 32767};
+    case FileCount::Com: return {0, comFieldCount};
+    case FileCount::Pilot: return {0, pilotFieldCount};
+  }
+  return {0, 0};
+}
+
+// Where each run of items stands in the reading order (0-based item
+// numbers): the header, the four counts, the page-1 settings (36 whatever
+// mainCount says), then as many page-2 entries, COM fields and pilot fields
+// as the counts say.
+struct ItemLayout {
+  int envCount = envEntriesOnPage;
+  int comCount = comFieldCount;
+  int pilotCount = pilotFieldCount;
+
+  static constexpr int headerItem = 0;
+  static constexpr int firstCount = 1;
+  static constexpr int firstMain = firstCount + fileCountItems;
+  static constexpr int firstEnv = firstMain + mainItemsInFile;
+  constexpr int firstCom() const { return firstEnv + envCount; }
+  constexpr int firstPilot() const { return firstCom() + comCount; }
+  constexpr int total() const { return firstPilot() + pilotCount; }
+
+  // The item that holds a count, and the page-1 setting (1..36) an item holds.
+  static constexpr int countItem(FileCount count) { return firstCount + static_cast<int>(count); }
+  static constexpr int mainSetting(int item) { return item - firstMain + 1; }
+
+  constexpr ItemRole roleOf(int item) const {
+    if (item == headerItem) return ItemRole::Header;
+    if (item < firstMain) return ItemRole::Count;
+    if (item < firstEnv) return mainItemRow(mainSetting(item))->quoted ? ItemRole::MainText : ItemRole::MainNumber;
+    if (item < firstCom()) return ItemRole::Env;
+    if (item < firstPilot()) return ItemRole::Com;
+    return ItemRole::Pilot;
+  }
+
+  // What a save writes for a store with envCount entries: at least the
+  // page's 38 entries, and every fixed field.
+  static constexpr ItemLayout written(int envCount) {
+    return {envCount > envEntriesOnPage ? envCount : envEntriesOnPage, comFieldCount, pilotFieldCount};
+  }
+};
+
+// Where one item stands in a file's bytes, for reports that name its line:
+// from its first byte (a quoted text's opening quote) to the byte after its
+// value (the closing quote, when there is one).
+struct ItemSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool quoted = false;
+  bool closed = false;  // a quoted text whose closing quote was found
+};
+
+// An integer item ends at a blank too; a text item only at a separator.
+enum class ItemForm { Text, Integer };
+
+struct FileItem {
+  ItemSpan span;
+  // The value as the reader keeps it: a quoted text without its quotes, an
+  // unquoted one without leading tabs and trailing blanks, an integer's
+  // text; NULs dropped. A view into the data, or into the scratch buffer
+  // when bytes had to be dropped.
+  std::string_view value;
+  std::size_t next = 0;  // where the next item's blanks begin
+};
+
+// Reads the item whose blanks begin at `at` in `data` (the bytes before the
+// end-of-file byte). Nothing when only blanks are left: the file has no
+// more items.
+std::optional<FileItem> readItem(std::string_view data, std::size_t at, ItemForm form, Text& scratch);
+
+// The integer an integer item's value is taken as.
+inline std::int16_t itemInteger(std::string_view value) { return toInt16(parseNumber(value)); }
+
+}  // namespace kx73
