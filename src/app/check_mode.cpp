@@ -131,7 +131,7 @@ std::vector<Found> explainItem(std::string_view bytes, const ItemSpan& span, int
       found.push_back({Message::CountRewritten, {shown(asInFile, messages), std::string(written)}});
     } else if (!hasDigit(value)) {
       found.push_back({Message::NotANumber, {shown(asInFile, messages)}});
-    } else if (const double n = std::nearbyint(parseNumber(value)); n > 32767.0 || n < -32768.0) {
+    } else if (const double n = parseNumber(value); n >= 32767.5 || n < -32768.5) {  // rounds beyond 16 bits
       found.push_back({Message::NumberSaturated, {shown(asInFile, messages), std::string(written)}});
     } else {
       found.push_back({Message::NumberForm, {shown(asInFile, messages), std::string(written)}});

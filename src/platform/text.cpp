@@ -9,8 +9,9 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 
@@ -316,13 +317,17 @@ double parseDecimal(NumberReader& in) {
   } else if (magnitude < -400) {
     value = 0.0;
   } else {
+    // Digits and an exponent, no decimal point: the locale has no say, and
+    // strtod rounds correctly. (std::from_chars for a double would pull the
+    // maths library in for its rounding-mode calls.)
     std::string number = digits + "e" + std::to_string(scale);
-    auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    (void)ptr;
-    if (ec == std::errc::result_out_of_range) {
-      value = magnitude > 0 ? std::numeric_limits<double>::max() : 0.0;
-    } else if (ec != std::errc()) {
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtod(number.c_str(), &end);
+    if (end != number.c_str() + number.size()) {
       value = 0.0;
+    } else if (errno == ERANGE) {
+      value = magnitude > 0 ? std::numeric_limits<double>::max() : 0.0;
     } else if (std::isinf(value)) {
       value = std::numeric_limits<double>::max();
     }
@@ -336,11 +341,13 @@ double roundClamped(double x, double lo, double hi) {
   if (std::isnan(x)) return 0;
   if (x >= hi) return hi;
   if (x <= lo) return lo;
-  double f = std::floor(x);
-  double d = x - f;
-  if (d > 0.5) return f + 1;
-  if (d < 0.5) return f;
-  return std::fmod(f, 2.0) == 0 ? f : f + 1;
+  // Between two 32-bit bounds x has an integer floor: rounded in integers,
+  // with no call into the maths library.
+  long long f = static_cast<long long>(x);
+  if (static_cast<double>(f) > x) --f;
+  double d = x - static_cast<double>(f);
+  if (d > 0.5 || (d == 0.5 && f % 2 != 0)) ++f;
+  return static_cast<double>(f);
 }
 
 }  // namespace

@@ -84,7 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"UnknownAndUnaskedDropped", {{0, "\x1b[I\x1b[O\x1b[<0;10;5M\x1b[?1;2c\x1b[99~a"}}, 0, {"a"}},
         DecodeCase{"BackTabIsShiftTab", {{0, "\x1b[Z\x1b\x1b[Z"}}, 0, {keys::shiftTab}},
         DecodeCase{"SplitAcrossReads", {{0, "\x1b["}, {3, "5"}, {6, "~"}}, 6, {keys::pageUp}},
-        DecodeCase{"KeypadApplicationMode", {{0, "\x1bOp\x1bOy\x1bOM\x1bOk"}}, 0, {"0", "9", keys::enter, "+"}}),
+        // A terminal left in keypad application mode types its keypad's characters.
+        DecodeCase{"KeypadApplicationMode",
+                   {{0, "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn\x1bOl\x1bOX\x1bOM"}},
+                   0,
+                   {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "+", "-", "*", "/", ".", ",", "=", keys::enter}},
+        // st sends these where others send ESC [ 3 ~ and ESC [ 2 ~; P with a
+        // parameter stays a modified F1.
+        DecodeCase{"StDeleteAndInsert", {{0, "\x1b[P\x1b[4h\x1b\x1b[P\x1b[1;5P\x1b[1;2P"}}, 0,
+                   {keys::del, keys::insert, code(163), code(94), code(84)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Modified keys give their own codes or nothing, never the plain key.
@@ -112,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"RxvtAltIsAnEscInFront", {{0, "\x1b\x1b[A\x1b\x1b[5~\x1b\x1bOD\x1b\x1b[11~\x1b\x1b[[A\x1b\x1b[1;5C"}}, 0,
                    {code(152), code(153), code(155), code(104), code(104), code(157)}},
         DecodeCase{"UnknownFormsDroppedWhole",
-                   {{0, "\x1b[1;5Z\x1b[E\x1b[200;5~\x1b[1;2;3A\x1b[5;=~\x1b[2;5A\x1bO0A\x1bOZ\x1b[0~\x1b[201~\x1b[97;3u" "b"}}, 0, {"b"}},
+                   {{0, "\x1b[1;5Z\x1b[E\x1b[200;5~\x1b[1;2;3A\x1b[5;=~\x1b[2;5A\x1bO0A\x1bOZ\x1b[0~\x1b[201~\x1b[3h\x1b[4;2h" "b"}}, 0, {"b"}},
         DecodeCase{"OverlongSequenceDropped", {{0, "\x1b[" + std::string(40, '1') + "~c"}}, 0, {"c"}},
         DecodeCase{"OverlongSequenceAcrossReadsDropped", {{0, "\x1b[" + std::string(40, '1')}, {5, "2;3~d"}}, 5, {"d"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -198,18 +206,144 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"a", "b", keys::enter}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a terminal sends that is no key is dropped whole: strings up to
+// their end, however they are cut into reads and however long they are.
+const std::string longBody(100000, 'A');
+INSTANTIATE_TEST_SUITE_P(
+    Strings, DecodeTest,
+    ::testing::Values(
+        DecodeCase{"OscEndedByBel", {{0, "\x1b]11;rgb:0000/0000/0000\x07z"}}, 0, {"z"}},
+        DecodeCase{"OscEndedBySt", {{0, "\x1b]11;rgb:0000/0000/0000\x1b\\z"}}, 0, {"z"}},
+        DecodeCase{"DcsReply", {{0, "\x1bP1$r0m\x1b\\z"}}, 0, {"z"}},
+        DecodeCase{"ApcPmSos", {{0, "\x1b_Gi=1;OK\x1b\\a\x1b^pm\x1b\\b\x1bXsos\x07" "c"}}, 0, {"a", "b", "c"}},
+        DecodeCase{"SplitAcrossReads", {{0, "\x1b]11;rgb:00"}, {10, "00/0000"}, {60, "/0000\x1b"}, {70, "\\z"}}, 70, {"z"}},
+        DecodeCase{"IntroducerSplitFromItsBody", {{0, "\x1bP"}, {10, "1$r0m\x1b\\"}, {20, "z"}}, 20, {"z"}},
+        DecodeCase{"RestFoundWaitingLateStillBelongs", {{0, "\x1b]11;rgb"}, {900, ":0000\x07z", true}}, 900, {"z"}},
+        DecodeCase{"OverlongDroppedWhole", {{0, "\x1b]52;c;" + longBody.substr(0, 50000)}, {5, longBody + "\x07" "z"}}, 5, {"z"}},
+        // Its end never comes: it ends after its quiet time, or at the next ESC.
+        DecodeCase{"UnterminatedEndsAfterItsQuietTime", {{0, "\x1b]11;rgb:0000"}, {500, "ab"}}, 500, {"a", "b"}},
+        DecodeCase{"UnterminatedEndsAtAnEsc", {{0, "\x1b]0;title\x1b[Ax"}}, 0, {keys::up, "x"}},
+        DecodeCase{"UnterminatedEndsAtALoneEsc", {{0, "\x1bP1$r\x1b"}}, 30, {keys::esc}},
+        DecodeCase{"CancelledByCanOrSub", {{0, "\x1bP1$r\x18y\x1b]0;t\x1az"}}, 0, {"y", "z"}},
+        // 0x9c inside a character (U+201C is E2 80 9C) is no ST; alone or as U+009C it is.
+        DecodeCase{"C1StInUtf8", {{0, "\x1b]0;\xe2\x80\x9cx\xe2\x80\x9d\x9cz\x1b]0;a\xc2\x9cy"}}, 0, {"z", "y"}},
+        DecodeCase{"CharacterSplitInsideAString", {{0, "\x1b]0;\xe2\x80"}, {5, "\x9cx\x07z"}}, 5, {"z"}},
+        DecodeCase{"ShiftJisCharactersInsideAString", {{0, "\x1b]0;\x82\x9c\x9c" "b\x07z"}}, 0, {"z"}, true},
+        // Alone once its time is up, or with an ESC behind it, the introducer is Alt with its key.
+        DecodeCase{"IntroducerAloneIsAnAltKey", {{0, "\x1b]"}, {30, "\x1bP"}, {60, "\x1bX"}}, 90, {code(27), code(25), code(45)}},
+        DecodeCase{"IntroducerThenAnEscIsAnAltKey", {{0, "\x1b]\x1bx\x1bP\x1b\\q"}}, 0, {code(27), code(45), "q"}},
+        DecodeCase{"EmptyString", {{0, "\x1b]\x1b\\q"}}, 0, {"q"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Mouse reports and the terminal's replies are no keys.
+INSTANTIATE_TEST_SUITE_P(
+    Reports, DecodeTest,
+    ::testing::Values(
+        DecodeCase{"X10Mouse", {{0, "\x1b[M !!z\x1b[M#\xff\xa0y"}}, 0, {"z", "y"}},
+        DecodeCase{"X10MouseSplitAcrossReads", {{0, "\x1b[M"}, {5, " !"}, {10, "!z"}}, 10, {"z"}},
+        DecodeCase{"X10MouseCutShort", {{0, "\x1b[M "}, {40, "z"}}, 40, {"z"}},
+        DecodeCase{"X10IntroducerAloneIsStsCtrlDelete", {{0, "\x1b[M"}}, 30, {code(147)}},
+        DecodeCase{"RepliesFocusAndSgrMouse", {{0, "\x1b[?62;22c\x1b[12;40R\x1b[I\x1b[O\x1b[<0;3;4M\x1b[<0;3;4m\x1b[32;3;4Mz"}}, 0, {"z"}},
+        DecodeCase{"EscBeforeAReplyIsAKey", {{0, "\x1b\x1b[?62c"}}, 0, {keys::esc}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// In a UTF-8 terminal the C1 controls come as single bytes or as U+0080..
+// U+009F; in a Shift-JIS terminal those bytes lead typed characters.
+INSTANTIATE_TEST_SUITE_P(
+    C1Controls, DecodeTest,
+    ::testing::Values(
+        DecodeCase{"CsiAndSs3", {{0, "\x9b" "A\x9b" "1;5D\x8fP\x9b" "6~"}}, 0, {keys::up, code(115), f1, keys::pageDown}},
+        DecodeCase{"Strings", {{0, "\x9d" "0;t\x9c" "a\x90" "1$r0m\x1b\\b\x98x\x07" "c\x9eq\x9c" "d\x9fr\x9c" "e"}}, 0, {"a", "b", "c", "d", "e"}},
+        DecodeCase{"Utf8Forms", {{0, "\xc2\x9b" "B\xc2\x9d" "0;t\xc2\x9c" "z\xc2\x8fQ"}}, 0, {keys::down, "z", keys::extended(60)}},
+        DecodeCase{"SplitAfterTheIntroducer", {{0, "\x9b"}, {5, "5~"}}, 5, {keys::pageUp}},
+        DecodeCase{"OtherC1Dropped", {{0, "\x85\x84\x9c" "a"}}, 0, {"a"}},
+        DecodeCase{"CsiAloneDropped", {{0, "\x9b"}, {40, "a"}}, 40, {"a"}},
+        DecodeCase{"ShiftJisLeadBytes", {{0, "\x9b\x41\x9d\x80\x90\x9f\x8f\x40"}}, 0, {"\x9b\x41", "\x9d\x80", "\x90\x9f", "\x8f\x40"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The kitty keyboard protocol's forms: CSI code ; modifiers u (modifier
+// bits as xterm's, plus Caps Lock 64 and Num Lock 128), the keypad by its
+// own numbers; ESC comes whole, with no time to wait.
+INSTANTIATE_TEST_SUITE_P(
+    KittyProtocol, DecodeTest,
+    ::testing::Values(
+        DecodeCase{"EscAtOnce", {{0, "\x1b[27u"}}, 0, {keys::esc}},
+        DecodeCase{"EnterBackspace", {{0, "\x1b[13u\x1b[127u\x1b[13;3u\x1b[127;3u\x1b[13;5u\x1b[127;5u\x1b[27;3u"}}, 0,
+                   {keys::enter, keys::backspace, code(28), code(14), keys::backspace}},
+        DecodeCase{"AltAndCtrlLetters", {{0, "\x1b[97;3u\x1b[122;3u\x1b[49;3u\x1b[97;7u\x1b[97;5u\x1b[122;5u\x1b[97;2u\x1b[49;5u"}}, 0,
+                   {code(30), code(44), code(120), code(30), "\x01", "\x1a"}},
+        DecodeCase{"TabAndShiftTab", {{0, "\x1b[9u\x1b[9;2u\x1b[9;5u\x1b[9;3u"}}, 0, {"\t", keys::shiftTab}},
+        DecodeCase{"LockStatesAreNoModifiers", {{0, "\x1b[97;67u\x1b[57400;129u\x1b[27;65u"}}, 0, {code(30), "1", keys::esc}},
+        DecodeCase{"AlternatesEventAndText", {{0, "\x1b[97:65;3u\x1b[97;3:1u\x1b[97;;97u"}}, 0, {code(30), code(30), "a"}},
+        DecodeCase{"KeypadCharacters", {{0, "\x1b[57399u\x1b[57408u\x1b[57409u\x1b[57410u\x1b[57411u\x1b[57412u\x1b[57413u\x1b[57415u\x1b[57416u"}}, 0,
+                   {"0", "9", ".", "/", "*", "-", "+", "=", ","}},
+        DecodeCase{"KeypadEnterAndEditingKeys",
+                   {{0, "\x1b[57414u\x1b[57417u\x1b[57418u\x1b[57419u\x1b[57420u\x1b[57421u\x1b[57422u\x1b[57423u\x1b[57424u\x1b[57425u\x1b[57426u\x1b[57427u"}}, 0,
+                   {keys::enter, keys::left, keys::right, keys::up, keys::down, keys::pageUp, keys::pageDown, keys::home, keys::end,
+                    keys::insert, keys::del}},
+        DecodeCase{"ModifiedKeypad", {{0, "\x1b[57421;5u\x1b[57399;3u\x1b[57417;2u"}}, 0, {code(132), code(129)}},
+        DecodeCase{"CodePointsTyped", {{0, "\x1b[12354u\x1b[233u\x1b[12354;3u\x1b[57441u\x1b[0u\x1b[;3u\x1b[-1u"}}, 0, {"\x82\xa0"}},
+        DecodeCase{"LegacyFormsAlongside", {{0, "\x1b[1;5A\x1b[5;3~\x1bOP\x1b[1;5P\x1b[13~\x1b[A"}}, 0,
+                   {code(141), code(153), f1, code(94), keys::extended(61), keys::up}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each letter final of CSI and SS3 under every modifier parameter, in the
+// xterm forms ESC [ 1 ; m X, the modifier alone ESC [ m X, and ESC O m X.
+TEST(KeyDecoderLetterKeys, ParameterAndModifierForms) {
+  struct Row {
+    char final;
+    int plain, shift, ctrl, alt;  // extended codes; 0: no key
+  };
+  const Row rows[] = {{'A', 72, 0, 141, 152}, {'B', 80, 0, 145, 160},  {'C', 77, 0, 116, 157},  {'D', 75, 0, 115, 155},
+                      {'H', 71, 0, 119, 151}, {'F', 79, 0, 117, 159},  {'P', 59, 84, 94, 104},  {'Q', 60, 85, 95, 105},
+                      {'R', 61, 86, 96, 106}, {'S', 62, 87, 97, 107}};
+  for (const Row& r : rows) {
+    // xterm's parameter: 1 + Shift 1, Alt 2, Ctrl 4, Meta 8 (as Alt); Alt over Ctrl over Shift.
+    const int byParameter[] = {0, r.plain, r.shift, r.alt, r.alt, r.ctrl, r.ctrl, r.alt, r.alt, r.alt};
+    for (int m = 1; m <= 9; ++m) {
+      const std::string f(1, r.final);
+      const std::string p = std::to_string(m);
+      const std::vector<KeyText> expected = byParameter[m] ? std::vector<KeyText>{code(byParameter[m])} : std::vector<KeyText>{};
+      for (const std::string& bytes : {"\x1b[1;" + p + f, "\x1bO" + p + f, "\x1bO1;" + p + f}) {
+        KeyDecoder decoder;
+        EXPECT_EQ(show(decodeAll(decoder, {{0, bytes}}, 0)), show(expected)) << test::hexBytes(bytes);
+      }
+      if (m > 1) {
+        KeyDecoder decoder;
+        EXPECT_EQ(show(decodeAll(decoder, {{0, "\x1b[" + p + f}}, 0)), show(expected)) << "modifier alone " << p << f;
+      }
+    }
+    // Without a parameter: the plain key, except CSI P, which is st's Delete.
+    KeyDecoder decoder;
+    EXPECT_EQ(show(decodeAll(decoder, {{0, std::string("\x1bO") + r.final + "\x1b[" + r.final}}, 0)),
+              show({code(r.plain), r.final == 'P' ? keys::del : code(r.plain)}))
+        << r.final;
+  }
+}
+
+// The answer to the kitty keyboard protocol's query is no key, only news.
+TEST(KeyDecoderKittyProtocol, TheAnswerToTheQueryIsReported) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.takeKeyboardFlags(), std::nullopt);
+  EXPECT_EQ(show(decodeAll(decoder, {{0, "x\x1b[?0"}, {5, "uy"}}, 5)), show({"x", "y"}));
+  EXPECT_EQ(decoder.takeKeyboardFlags(), 0);
+  EXPECT_EQ(decoder.takeKeyboardFlags(), std::nullopt);
+  EXPECT_EQ(show(decodeAll(decoder, {{10, "\x1b\x1b[?1u\x1b[?u\x1b[?1;2u"}}, 10)), show({keys::esc}));
+  EXPECT_EQ(decoder.takeKeyboardFlags(), 1);
+}
+
 // However a stream of keys is cut into reads, the keys are the same, as
 // long as the second read comes within the ESC time or was found waiting.
 TEST(KeyDecoderSplits, AnyCutGivesTheSameKeys) {
   const std::string stream =
       "a\x1b[1;5D\x1b" "b\x1b[5;3~\x1bOP\x1b\x1b[A\x1b[200~x\ry\x1b[201~\x1b[24;2~\xe6\xbc\xa2\x1b[<0;1;2M\x1b[" +
-      std::string(40, '1') + "~\x1b[[B\x1bOa\x1b[6^z\x1b\x7f";
+      std::string(40, '1') + "~\x1b[[B\x1bOa\x1b[6^z\x1b\x7f\x1b]11;rgb:0/0/0\x1b\\\x1bP1$r0m\x07\x1b[M !!\x1b[P\x1b[27u\x9b" "A\x9d" "0;\xe2\x80\x9c\x9cq";
   KeyDecoder whole;
   const std::string expected = show(decodeAll(whole, {{0, stream}}, 100));
   ASSERT_EQ(expected,
             show({"a", keys::extended(115), keys::extended(48), keys::extended(153), keys::extended(59), keys::extended(152), "x",
                   "y", keys::extended(136), "\x8a\xbf", keys::extended(60), keys::extended(141), keys::extended(118), "z",
-                  keys::extended(14)}));
+                  keys::extended(14), keys::del, keys::esc, keys::up, "q"}));
   for (std::size_t cut = 1; cut < stream.size(); ++cut) {
     for (bool waiting : {false, true}) {
       KeyDecoder decoder;

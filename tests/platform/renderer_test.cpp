@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <random>
@@ -55,6 +56,40 @@ TEST(RendererFrames, FirstFrameClearsAndPaintsEveryCellOnBlack) {
   }
 }
 
+// A full frame paints every cell of the screen, so it clears the terminal
+// first only where the terminal has cells beyond them, or when its size is
+// not known; whatever the terminal showed before, the frame leaves exactly
+// the screen.
+TEST(RendererFrames, AFullFrameClearsOnlyWhereItDoesNotCover) {
+  struct SizeCase {
+    int columns, rows;  // as the renderer is told; 0 x 0 not known
+    bool clears;
+  };
+  const SizeCase cases[] = {{80, 24, false}, {81, 24, true}, {80, 25, true}, {100, 30, true}, {0, 0, true}};
+  Screen screen = hiddenCursorScreen();
+  screen.placeCursor(2, 3);
+  screen.setColour(3);
+  screen.print(cp932("→あ") + "abc");
+  for (const SizeCase& c : cases) {
+    Renderer renderer;
+    renderer.setTerminalSize(c.columns, c.rows);
+    std::string bytes = renderer.frame(screen);
+    EXPECT_EQ(bytes.find("\x1b[2J") != std::string::npos, c.clears) << c.columns << "x" << c.rows;
+    // Over what another program left: colours, reverse video, a wide
+    // character across columns 79 and 80, text beyond the screen.
+    const int modelColumns = std::max(c.columns, Screen::columns), modelRows = std::max(c.rows, 24);
+    test::TerminalModel terminal(test::TerminalKind::Utf8Narrow, modelRows, modelColumns);
+    for (int row = 1; row <= modelRows; ++row)
+      terminal.feed("\x1b[" + std::to_string(row) + ";1H\x1b[1;7;35;42m" + std::string(modelColumns - 2, 'x') + "漢");
+    terminal.feed("\x1b[2;78H\x1b[0m");
+    terminal.feed(bytes);
+    EXPECT_EQ(terminal.differences(screen), "") << c.columns << "x" << c.rows;
+    if (c.clears) {
+      EXPECT_EQ(terminal.cell(modelRows, modelColumns).character, U' ');
+    }
+  }
+}
+
 TEST(RendererFrames, OnlyWhatChangedIsSent) {
   Renderer renderer;
   Screen screen = hiddenCursorScreen();
@@ -63,13 +98,17 @@ TEST(RendererFrames, OnlyWhatChangedIsSent) {
   screen.placeCursor(5, 10);
   screen.print("x");
   EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[5;10Hx"));
-  // Two runs on one row: the gap is skipped with one placement.
+  // Two runs on one row: the gap is skipped with one placement, the column
+  // alone on the row the cursor is on; of the attributes only what changed.
   screen.placeCursor(5, 20);
   screen.print("ab");
   screen.placeCursor(5, 30);
   screen.setColour(3);
   screen.print("c");
-  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[5;20Hab\x1b[5;30H\x1b[0;36;40mc"));
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[20Gab\x1b[30G\x1b[36mc"));
+  screen.placeCursor(6, 1);
+  screen.print("d");
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[6;1Hd"));
   renderer.invalidate();
   EXPECT_EQ(renderer.frame(screen).rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u);
 }
@@ -79,9 +118,10 @@ struct ColourCase {
   const char* sgr;
 };
 
+// From known attributes only the colour that changed is sent.
 TEST(RendererFrames, PaletteMapsToAnsiColours) {
-  const ColourCase cases[] = {{0, "\x1b[0;30;40m"}, {1, "\x1b[0;34;40m"}, {2, "\x1b[0;32;40m"}, {3, "\x1b[0;36;40m"},
-                              {4, "\x1b[0;31;40m"}, {5, "\x1b[0;35;40m"}, {6, "\x1b[0;33;40m"}, {7, "\x1b[0;37;40m"}};
+  const ColourCase cases[] = {{0, "\x1b[30m"}, {1, "\x1b[34m"}, {2, "\x1b[32m"}, {3, "\x1b[36m"},
+                              {4, "\x1b[31m"}, {5, "\x1b[35m"}, {6, "\x1b[33m"}, {7, "\x1b[37m"}};
   for (const ColourCase& c : cases) {
     Renderer renderer;
     Screen screen = hiddenCursorScreen();
@@ -98,6 +138,12 @@ TEST(RendererFrames, PaletteMapsToAnsiColours) {
   renderer.frame(screen);
   screen.setColour(6, 1);
   screen.print("w");
+  EXPECT_NE(renderer.frame(screen).find("\x1b[33;44mw"), std::string::npos);
+  screen.setColour(6, 0);
+  screen.print("v");
+  EXPECT_NE(renderer.frame(screen).find("\x1b[40mv"), std::string::npos);
+  // Unknown attributes (after a repaint) are reset first.
+  renderer.invalidate();
   EXPECT_NE(renderer.frame(screen).find("\x1b[0;33;44mw"), std::string::npos);
 }
 
@@ -128,15 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
         GlyphCase{"WideKanaStraight", "\x82\xa0\x82\xa2", "\x1b[3;5H" "あい"},
         GlyphCase{"HalfWidthKatakanaOneCell", "\xb1\xdf", "\x1b[3;5H" "ｱﾟ"},
         // May be drawn one cell wide: over two blanks, then placed absolutely.
-        GlyphCase{"ArrowOverBlanks", "\x81\xa8" "a", "\x1b[3;5H  \x1b[3;5H→\x1b[3;7Ha"},
+        GlyphCase{"ArrowOverBlanks", "\x81\xa8" "a", "\x1b[3;5H  \x1b[5G→\x1b[7Ga"},
         GlyphCase{"CircleGreekCyrillicBox", "\x81\x9b\x83\xbf\x84\x40\x84\x9f",
-                  "\x1b[3;5H  \x1b[3;5H○\x1b[3;7H  \x1b[3;7Hα\x1b[3;9H  \x1b[3;9HА\x1b[3;11H  \x1b[3;11H─"},
-        GlyphCase{"ControlBytesArePlaceholders", "\x1b]0;x\x07",
-                  "\x1b[3;5H\x1b[0;37;40;7m?\x1b[0;37;40m]0;x\x1b[0;37;40;7m?"},
-        GlyphCase{"DeleteIsAPlaceholder", "\x7f", "\x1b[3;5H\x1b[0;37;40;7m?"},
-        GlyphCase{"PairThatIsNoCharacter", "\x85\x40", "\x1b[3;5H\x1b[0;37;40;7m??"},
-        GlyphCase{"LoneLeadByte", "\x82", "\x1b[3;5H\x1b[0;37;40;7m?"},
-        GlyphCase{"SingleBytesWithNoGlyph", "\x80\xa0\xfd", "\x1b[3;5H\x1b[0;37;40;7m???"}),
+                  "\x1b[3;5H  \x1b[5G○\x1b[7G  \x1b[7Gα\x1b[9G  \x1b[9GА\x1b[11G  \x1b[11G─"},
+        GlyphCase{"ControlBytesArePlaceholders", "\x1b]0;x\x07", "\x1b[3;5H\x1b[7m?\x1b[27m]0;x\x1b[7m?"},
+        GlyphCase{"DeleteIsAPlaceholder", "\x7f", "\x1b[3;5H\x1b[7m?"},
+        GlyphCase{"PairThatIsNoCharacter", "\x85\x40", "\x1b[3;5H\x1b[7m??"},
+        GlyphCase{"LoneLeadByte", "\x82", "\x1b[3;5H\x1b[7m?"},
+        GlyphCase{"SingleBytesWithNoGlyph", "\x80\xa0\xfd", "\x1b[3;5H\x1b[7m???"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Whatever a stored text holds, only sequences of the renderer's own reach
@@ -179,7 +224,7 @@ TEST(RendererDoubleByte, EitherHalfChangedRedrawsTheWhole) {
   EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[2;3H x"));
   screen.placeCursor(2, 1);
   screen.print(cp932("か"));
-  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[2;1Hか"));
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[1Gか"));
 }
 
 struct CursorCase {
@@ -222,10 +267,19 @@ TEST(RendererCursor, MovingTheCaretSendsOnlyThePlacement) {
   screen.placeCursor(10, 12, true);
   renderer.frame(screen);
   screen.placeCursor(10, 13);
-  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[10;13H"));
-  // Drawing with the cursor shown hides it meanwhile.
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[13G"));
+  // A character typed at the caret is written where the cursor stands and
+  // leaves it where the caret goes: the cursor stays shown.
   screen.print("k");
-  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[?25lk\x1b[?25h"));
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("k"));
+  // Drawing elsewhere hides it meanwhile.
+  screen.placeCursor(12, 1);
+  screen.print("m");
+  screen.placeCursor(10, 14);
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[?25l\x1b[12;1Hm\x1b[10;14H\x1b[?25h"));
+  // So does a character that may be drawn one cell wide: it is placed twice.
+  screen.print(cp932("→"));
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[?25l  \x1b[14G→\x1b[16G\x1b[?25h"));
 }
 
 TEST(RendererShiftJis, SendsCp932BytesAndNeedsNoBlanks) {
@@ -234,7 +288,7 @@ TEST(RendererShiftJis, SendsCp932BytesAndNeedsNoBlanks) {
   renderer.frame(screen);
   screen.placeCursor(3, 5);
   screen.print("\x81\xa8\x82\xa0\xb1\x1b");
-  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[3;5H\x81\xa8\x82\xa0\xb1\x1b[0;37;40;7m?"));
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[3;5H\x81\xa8\x82\xa0\xb1\x1b[7m?"));
 }
 
 TEST(RendererNotice, TooSmallTerminalGetsTheRequestAndALaterFullFrame) {

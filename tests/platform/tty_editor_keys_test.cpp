@@ -155,6 +155,80 @@ TEST(EditorBusy, SequenceSplitBehindABurstIsOneKey) {
   EXPECT_EQ(inodeOf(settings.file("KX73SP.DTF")), loaded);
 }
 
+// What a terminal sends unasked while a field has the caret (replies,
+// strings, mouse reports, 8-bit C1 forms), each in two writes: nothing of
+// it reaches the field. A typed Z and Backspace behind them show that all
+// was read; the page is then as it was, and the save writes the field as
+// loaded.
+TEST(EditorUnaskedBytes, LeaveTheFieldUnchanged) {
+  test::ScratchDirectory settings;
+  settings.write("KX73SP.DTF", test::joinLines(test::sampleSettingsLines()));
+  EditorOnPty editor(settings.path(), 500);
+  ASSERT_TRUE(editor.started());
+  ASSERT_TRUE(editor.waitFor("【環境設定画面（１）】")) << editor.screen();
+  editor.type("\x1b[6~");
+  ASSERT_TRUE(editor.waitFor("【環境設定画面（２）】")) << editor.screen();
+  const std::string page2 = editor.screen();
+  ASSERT_NE(page2.find("[C:\\KX73\\MSG\\ "), std::string::npos) << page2;
+  const std::vector<std::pair<std::string, std::string>> unasked = {
+      {"\x1b]11;rgb:00", "00/0000/0000\x1b\\"},  // OSC, ended by ST
+      {"\x1b]11;rgb:00", "00/0000/0000\x07"},    // OSC, ended by BEL
+      {"\x1bP1$r", "0m\x1b\\"},                  // DCS
+      {"\x1b_Gi=31;", "OK\x1b\\"},               // APC
+      {"\x1b^pr", "ivacy\x1b\\"},                // PM
+      {"\x1bXst", "ring\x1b\\"},                 // SOS
+      {"\x1b[M", " !!"},                         // X10 mouse report
+      {"\x1b[<0;12;", "5M"},                     // SGR mouse report
+      {"\x1b[?62;", "22c"},                      // DA reply
+      {"\x1b[12;", "40R"},                       // cursor report
+      {"\x1b[I", "\x1b[O"},                      // focus events
+      {"\x9b?62;", "22c"},                       // DA reply with an 8-bit CSI
+      {"\x9d" "11;rgb:", "0/0/0\x9c"},           // OSC with 8-bit introducer and ST
+      {"\xc2\x9b" "?1;", "2c"},                  // CSI as U+009B
+  };
+  for (const auto& [first, second] : unasked) {
+    editor.type(first);
+    editor.type(second);
+  }
+  editor.type("Z");
+  ASSERT_TRUE(editor.waitFor("[C:\\KX73\\MSG\\Z ")) << editor.screen();
+  editor.type("\x7f");
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return editor.screen() == page2; })) << editor.screen();
+  editor.type("\x1b");
+  ASSERT_TRUE(WIFEXITED(editor.ended()));
+  EXPECT_EQ(settings.read("KX73SP.DTF"), test::joinLines(test::sampleSettingsLines()));
+}
+
+// A terminal another program left in keypad application mode sends the
+// keypad as ESC O p .. y and friends: they type their characters into a
+// page-1 entry and into a field, and keypad Enter (ESC O M) ends the entry.
+TEST(EditorUnaskedBytes, ApplicationKeypadTypes) {
+  test::ScratchDirectory settings;
+  std::vector<std::string> lines = test::sampleSettingsLines();
+  settings.write("KX73SP.DTF", test::joinLines(lines));
+  EditorOnPty editor(settings.path(), 500);
+  ASSERT_TRUE(editor.started());
+  ASSERT_TRUE(editor.waitFor("【環境設定画面（１）】")) << editor.screen();
+  // Item 15 (turns, 20 in the sample): keypad 4, 2, Enter.
+  std::string down;
+  for (int i = 1; i < 15; ++i) down += "\x1bOB";
+  editor.type(down + "\x1bOt\x1bOr\x1bOM");
+  ASSERT_TRUE(editor.waitFor("４２")) << editor.screen();
+  editor.type("\x1b[6~");
+  ASSERT_TRUE(editor.waitFor("【環境設定画面（２）】")) << editor.screen();
+  editor.type("\x1bOq\x1bOk\x1bOn\x1bOj");
+  ASSERT_TRUE(editor.waitFor("[C:\\KX73\\MSG\\1+.* ")) << editor.screen();
+  editor.type("\x1b");
+  ASSERT_TRUE(WIFEXITED(editor.ended()));
+  const std::string saved = settings.read("KX73SP.DTF");
+  EXPECT_NE(saved.find("\"C:\\KX73\\MSG\\1+.*\""), std::string::npos) << saved;
+  // The turns are the third item of line 4.
+  std::string turns = lines[3];
+  const std::size_t from = turns.find(',', turns.find(',') + 1) + 1;
+  turns.replace(from, turns.find(',', from) - from, "42");
+  EXPECT_NE(saved.find("\r\n" + turns + "\r\n"), std::string::npos) << turns;
+}
+
 class EditorKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -77,8 +77,11 @@ TEST_F(PtyTest, EnterTakesRawModeAndLeaveGivesEverythingBack) {
   EXPECT_FALSE(raw.c_lflag & ECHO);
   EXPECT_TRUE(raw.c_lflag & ISIG);  // Ctrl-C and Ctrl-Z still signal
   EXPECT_FALSE(raw.c_iflag & ICRNL);
+  // The set-up goes out with the first frame.
+  EXPECT_EQ(output(), "");
+  terminal.present(Screen());
   std::string entered = output();
-  EXPECT_NE(entered.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(entered.rfind("\x1b[?1049h", 0), 0u);
   EXPECT_NE(entered.find("\x1b[?2004h"), std::string::npos);
   terminal.leave();
   EXPECT_TRUE(restored());
@@ -88,6 +91,11 @@ TEST_F(PtyTest, EnterTakesRawModeAndLeaveGivesEverythingBack) {
   }
   terminal.leave();  // a second time: nothing more
   EXPECT_EQ(output(), "");
+  // Given back before anything was drawn: the terminal was never switched.
+  terminal.enter();
+  terminal.leave();
+  EXPECT_EQ(output(), "");
+  EXPECT_TRUE(restored());
 }
 
 TEST_F(PtyTest, DestructorGivesTheTerminalBack) {
@@ -106,8 +114,11 @@ TEST_F(PtyTest, PresentWritesOnlyChanges) {
   output();
   screen.print("hello");
   terminal.present(screen);
+  // The set-up and the whole frame; the alternate screen comes cleared and
+  // the frame covers all of this 80 x 24 terminal, so no clear.
   std::string first = output();
-  EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(first.rfind("\x1b[?1049h", 0), 0u);
+  EXPECT_EQ(first.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(first.find("hello"), std::string::npos);
   terminal.present(screen);
   EXPECT_EQ(output(), "");

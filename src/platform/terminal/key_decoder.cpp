@@ -6,10 +6,19 @@
 // Sequences: CSI (ESC [) and SS3 (ESC O) cursor, editing and function keys,
 // with the modifiers of the xterm form (ESC [ 1 ; 5 D, ESC [ 5 ; 5 ~) and of
 // the rxvt forms (ESC [ a, ESC O a, ESC [ 5 ^, ESC [ 5 $, ESC prefixed for
-// Alt); the linux console's ESC [ [ A..E for F1..F5. ESC before any other
-// byte is Alt with that key. Every modified key gives its own extended code
-// or nothing, never the plain key; sequences nobody asked for (focus, mouse,
-// replies) and sequences we do not know are dropped whole.
+// Alt); the linux console's ESC [ [ A..E for F1..F5; st's ESC [ P (Delete)
+// and ESC [ 4 h (Insert); the kitty keyboard protocol's CSI code ; mods u.
+// ESC before any other byte is Alt with that key. Every modified key gives
+// its own extended code or nothing, never the plain key; sequences nobody
+// asked for (focus, mouse, replies) and sequences we do not know are dropped
+// whole.
+//
+// Strings (OSC, DCS, SOS, PM, APC: a terminal's replies and reports) are
+// dropped whole up to their ST or BEL however long they are and however
+// they are cut into reads; nothing of them is kept but the state. In a
+// UTF-8 terminal the C1 controls may also come as single bytes (0x9b for
+// ESC [, 0x9d for ESC ] ...) or in their UTF-8 form; in a Shift-JIS
+// terminal those bytes are lead bytes of typed characters.
 #include "platform/terminal/key_decoder.h"
 
 #include <charconv>
@@ -38,7 +47,10 @@ struct Match {
   std::size_t length = 0;
   KeyText key;
   bool pasteStart = false;
-  bool overlong = false;  // a sequence too long to keep: the rest goes too
+  bool stringStart = false;  // the introducer of a string: its body follows
+  bool overlong = false;     // a sequence too long to keep: the rest goes too
+  bool reply = false;        // the terminal's answer to a query, no key
+  int keyboardFlags = -1;    // the kitty keyboard protocol's flags, when this is its answer
 };
 
 const Match needMore{};
@@ -60,6 +72,16 @@ Match matchShiftJis(std::string_view bytes, bool timedOut) {
   return {2, std::string(pair)};
 }
 
+// A character typed as a code point, in CP932; none when CP932 has no such
+// character or it is a control.
+KeyText typedCodePoint(char32_t cp) {
+  auto converted = codePointToCp932(cp);
+  if (!converted || converted->empty() || (converted->size() == 1 && isControl(static_cast<unsigned char>((*converted)[0])))) {
+    return {};
+  }
+  return std::move(*converted);
+}
+
 // One UTF-8 character, converted to CP932; dropped when it is malformed or
 // CP932 has no such character.
 Match matchUtf8(std::string_view bytes, bool timedOut) {
@@ -76,11 +98,7 @@ Match matchUtf8(std::string_view bytes, bool timedOut) {
   }
   static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
   if (cp < smallest[length] || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) return {length, {}};
-  auto converted = codePointToCp932(cp);
-  if (!converted || converted->empty() || (converted->size() == 1 && isControl(static_cast<unsigned char>((*converted)[0])))) {
-    return {length, {}};
-  }
-  return {length, std::move(*converted)};
+  return {length, typedCodePoint(cp)};
 }
 
 Match matchCharacter(std::string_view bytes, bool shiftJis, bool timedOut) {
@@ -230,28 +248,79 @@ Extent sequenceExtent(std::string_view bytes, std::size_t start, bool rxvtDollar
   return {};
 }
 
-// ESC [ ... : `held` already carries an Alt given by an ESC in front.
-Match matchCsi(std::string_view bytes, bool timedOut, Held held) {
-  // The linux console's F1..F5: ESC [ [ A..E.
-  if (bytes.size() >= 3 && bytes[2] == '[') {
-    if (bytes.size() < 4) return timedOut ? Match{3, {}} : needMore;
-    char c = bytes[3];
-    return {4, c >= 'A' && c <= 'E' ? keys::functionKey(c - 'A' + 1, held.strongest()) : KeyText{}};
+// The kitty keyboard protocol's keys: CSI code ; modifiers u, the code a
+// Unicode code point or one of the protocol's numbers for the keypad.
+KeyText kittyKey(int code, const Held& held) {
+  switch (code) {
+    case 27: return held.any() ? KeyText{} : keys::esc;
+    case 13: return characterKey('\r', held);
+    // Backspace with Shift or Ctrl is Backspace, as the ^? and ^H that
+    // other terminals send for them.
+    case 8: case 127: return held.alt ? keys::altKey('\x08') : keys::backspace;
+    // Tab, Shift+Tab and Ctrl with a letter as the bytes other terminals send.
+    case 9:
+      if (held.alt || held.ctrl) return {};
+      return held.shift ? keys::shiftTab : keys::controlByte('\t');
+    default: break;
   }
-  bool privateForm = bytes.size() > 2 && bytes[2] >= 0x3c && bytes[2] <= 0x3f;
-  Extent extent = sequenceExtent(bytes, 2, !privateForm);
-  if (extent.last == std::string_view::npos) return {extent.stop, {}, false, extent.overlong};
+  if (held.ctrl && !held.alt && code >= 'a' && code <= 'z') return keys::controlByte(static_cast<unsigned char>(code - 'a' + 1));
+  // KP_0 .. KP_9, then . / * - + Enter = , and the keypad's own cursor and editing keys.
+  constexpr int keypad0 = 57399;
+  if (code >= keypad0 && code <= keypad0 + 9) return characterKey(static_cast<char>('0' + (code - keypad0)), held);
+  static constexpr char keypadText[] = "./*-+\r=,";
+  if (code >= keypad0 + 10 && code <= keypad0 + 17) return characterKey(keypadText[code - keypad0 - 10], held);
+  static constexpr Editing keypadEditing[] = {Editing::Left, Editing::Right, Editing::Up,  Editing::Down,  Editing::PageUp,
+                                              Editing::PageDown, Editing::Home, Editing::End, Editing::Insert, Editing::Delete};
+  if (code >= keypad0 + 18 && code <= keypad0 + 27) return keys::editingKey(keypadEditing[code - keypad0 - 18], held.strongest());
+  if (code >= 0x20 && code < 0x7f) return characterKey(static_cast<char>(code), held);
+  // The private use area holds the protocol's other keys (F13, media keys ...), never text.
+  const bool privateUse = code >= 0xe000 && code <= 0xf8ff;
+  if (code >= 0xa0 && code <= 0x10ffff && !privateUse && !held.any()) return typedCodePoint(static_cast<char32_t>(code));
+  return {};
+}
+
+// ESC [ ... (or the C1 control CSI), its body from `start`: `held` already
+// carries an Alt given by an ESC in front.
+Match matchCsi(std::string_view bytes, std::size_t start, bool timedOut, Held held, bool kittyProtocol) {
+  const bool escForm = bytes[0] == '\x1b';
+  // The linux console's F1..F5: ESC [ [ A..E.
+  if (bytes.size() > start && bytes[start] == '[') {
+    if (bytes.size() < start + 2) return timedOut ? Match{start + 1, {}} : needMore;
+    char c = bytes[start + 1];
+    return {start + 2, c >= 'A' && c <= 'E' ? keys::functionKey(c - 'A' + 1, held.strongest()) : KeyText{}};
+  }
+  // An X10 mouse report: ESC [ M and three bytes of any value. ESC [ M
+  // alone is st's Ctrl+Delete.
+  if (bytes.size() > start && bytes[start] == 'M') {
+    if (bytes.size() >= start + 4) return {start + 4, {}};
+    if (!timedOut) return needMore;
+    held.ctrl = true;
+    if (bytes.size() == start + 1) return {start + 1, keys::editingKey(Editing::Delete, held.strongest())};
+    return {bytes.size(), {}};
+  }
+  bool privateForm = bytes.size() > start && bytes[start] >= 0x3c && bytes[start] <= 0x3f;
+  Extent extent = sequenceExtent(bytes, start, !privateForm);
+  if (extent.last == std::string_view::npos) return {extent.stop, {}, false, false, extent.overlong};
   if (extent.last == 0) {
     if (!timedOut) return needMore;
     // Never completed. ESC [ alone is Alt+[; anything longer goes whole.
-    if (bytes.size() == 2 && !held.any()) return {2, keys::altKey('[')};
+    if (escForm && bytes.size() == 2 && !held.any()) return {2, keys::altKey('[')};
     return {bytes.size(), {}};
   }
-  std::string_view body = bytes.substr(2, extent.last - 2);
+  std::string_view body = bytes.substr(start, extent.last - start);
   char finalByte = bytes[extent.last];
   Match whole{extent.last + 1, {}};
-  // Private forms (ESC [ ? ..., ESC [ < ...) are replies and mouse reports.
-  if (privateForm) return whole;
+  // Private forms (ESC [ ? ..., ESC [ < ...) are replies and mouse reports;
+  // ESC [ ? flags u answers the kitty keyboard protocol's query.
+  if (privateForm) {
+    whole.reply = true;
+    if (finalByte == 'u' && body[0] == '?') {
+      int flags = 0;
+      auto [end, error] = std::from_chars(body.data() + 1, body.data() + body.size(), flags);
+      if (error == std::errc{} && end == body.data() + body.size()) whole.keyboardFlags = flags;
+    }
+    return whole;
+  }
   int params[3] = {0, 0, 0};
   int count = parameters(body, params, 3);
   if (finalByte == '~' && params[0] == 200 && count == 1) {
@@ -271,8 +340,26 @@ Match matchCsi(std::string_view bytes, bool timedOut, Held held) {
       held.shift = true;
       whole.key = rxvtArrow(finalByte, held);
       return whole;
+    case 'u':
+      // code[:alternates] ; modifiers[:event] ; text. Caps Lock and Num
+      // Lock (64, 128) are states, not modifiers of the key.
+      if (params[0] <= 0) return whole;
+      if (count >= 2 && params[1] != 0 && !heldFromParameter(params[1] > 0 ? ((params[1] - 1) & ~0xc0) + 1 : -1, held)) return whole;
+      whole.key = kittyKey(params[0], held);
+      return whole;
     default:
       break;
+  }
+  // st's Delete and Insert: the final alone, and 4 h (its insert mode's
+  // code). With parameters, and from a terminal speaking the kitty
+  // protocol, P is F1.
+  if (finalByte == 'P' && body.empty() && !kittyProtocol) {
+    whole.key = keys::editingKey(Editing::Delete, held.strongest());
+    return whole;
+  }
+  if (finalByte == 'h') {
+    if (body == "4") whole.key = keys::editingKey(Editing::Insert, held.strongest());
+    return whole;
   }
   // A letter final: no parameter, "1;m", or the modifier alone.
   if (count > 2) return whole;
@@ -288,17 +375,18 @@ Match matchCsi(std::string_view bytes, bool timedOut, Held held) {
   return whole;
 }
 
-// ESC O ... : cursor keys, F1..F4 and the keypad, with the modifier as a
-// parameter in some terminals' forms (ESC O 5 A, ESC O 1 ; 2 P).
-Match matchSs3(std::string_view bytes, bool timedOut, Held held) {
-  if (bytes.size() < 3) {
+// ESC O ... (or the C1 control SS3), its body from `start`: cursor keys,
+// F1..F4 and the keypad, with the modifier as a parameter in some
+// terminals' forms (ESC O 5 A, ESC O 1 ; 2 P).
+Match matchSs3(std::string_view bytes, std::size_t start, bool timedOut, Held held) {
+  if (bytes.size() <= start) {
     if (!timedOut) return needMore;
-    return held.any() ? Match{2, {}} : Match{2, keys::altKey('O')};
+    return held.any() || bytes[0] != '\x1b' ? Match{start, {}} : Match{start, keys::altKey('O')};
   }
-  Extent extent = sequenceExtent(bytes, 2, false);
-  if (extent.last == std::string_view::npos) return {extent.stop, {}, false, extent.overlong};
+  Extent extent = sequenceExtent(bytes, start, false);
+  if (extent.last == std::string_view::npos) return {extent.stop, {}, false, false, extent.overlong};
   if (extent.last == 0) return timedOut ? Match{bytes.size(), {}} : needMore;
-  std::string_view body = bytes.substr(2, extent.last - 2);
+  std::string_view body = bytes.substr(start, extent.last - start);
   char finalByte = bytes[extent.last];
   Match whole{extent.last + 1, {}};
   if (!body.empty()) {
@@ -319,12 +407,32 @@ Match matchSs3(std::string_view bytes, bool timedOut, Held held) {
   return whole;
 }
 
+// The final byte of a string's introducer after ESC: OSC ], DCS P, SOS X,
+// PM ^, APC _.
+bool introducesString(unsigned char c) { return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_'; }
+
+// ESC and a string introducer. With more at once it starts a string; alone
+// once its time is up, or with another ESC behind it, it is Alt with that key.
+Match matchStringIntroducer(std::string_view bytes, bool timedOut) {
+  if (bytes.size() == 2) return timedOut ? Match{2, keys::altKey(bytes[1])} : needMore;
+  if (bytes[2] == '\x1b') {
+    if (bytes.size() == 3) return timedOut ? Match{2, keys::altKey(bytes[1])} : needMore;
+    if (bytes[3] == '\\') return {4, {}};  // an empty string
+    return {2, keys::altKey(bytes[1])};
+  }
+  Match m{2, {}};
+  m.stringStart = true;
+  return m;
+}
+
 // ESC and what follows it.
-Match matchEscape(std::string_view bytes, bool timedOut, unsigned char erase, bool shiftJis) {
+Match matchEscape(std::string_view bytes, bool timedOut, const KeyDecoder::Options& options) {
+  const unsigned char erase = options.erase;
   if (bytes.size() == 1) return timedOut ? Match{1, keys::esc} : needMore;
   auto second = static_cast<unsigned char>(bytes[1]);
-  if (second == '[') return matchCsi(bytes, timedOut, {});
-  if (second == 'O') return matchSs3(bytes, timedOut, {});
+  if (second == '[') return matchCsi(bytes, 2, timedOut, {}, options.kittyProtocol);
+  if (second == 'O') return matchSs3(bytes, 2, timedOut, {});
+  if (introducesString(second)) return matchStringIntroducer(bytes, timedOut);
   if (second == 0x1b) {
     // ESC ESC is ESC then ESC, so that a double press still saves; only a
     // sequence behind the second ESC makes it rxvt's Alt with that key.
@@ -333,9 +441,10 @@ Match matchEscape(std::string_view bytes, bool timedOut, unsigned char erase, bo
     Held alt;
     alt.alt = true;
     std::string_view inner = bytes.substr(1);
-    Match m = bytes[2] == '[' ? matchCsi(inner, timedOut, alt) : matchSs3(inner, timedOut, alt);
+    Match m = bytes[2] == '[' ? matchCsi(inner, 2, timedOut, alt, options.kittyProtocol) : matchSs3(inner, 2, timedOut, alt);
     if (m.length == 0) return needMore;
-    if (m.pasteStart) return {1, keys::esc};  // no Alt form: the first ESC is a key of its own
+    // No Alt form: the first ESC is a key of its own.
+    if (m.pasteStart || m.reply) return {1, keys::esc};
     m.length += 1;
     return m;
   }
@@ -352,9 +461,34 @@ Match matchEscape(std::string_view bytes, bool timedOut, unsigned char erase, bo
   }
   if (second < 0x80) return {2, keys::altKey(static_cast<char>(second))};
   // Alt with a character beyond ASCII has no code: the whole character goes.
-  Match character = matchCharacter(bytes.substr(1), shiftJis, timedOut);
+  Match character = matchCharacter(bytes.substr(1), options.shiftJis, timedOut);
   if (character.length == 0) return needMore;
   return {1 + character.length, {}};
+}
+
+// The length of a C1 control at the front of a UTF-8 terminal's bytes: 1 as
+// a single byte, 2 in its UTF-8 form; 0 for none.
+std::size_t c1Length(std::string_view bytes) {
+  auto b = static_cast<unsigned char>(bytes[0]);
+  if (b >= 0x80 && b <= 0x9f) return 1;
+  if (b != 0xc2 || bytes.size() < 2) return 0;
+  auto c = static_cast<unsigned char>(bytes[1]);
+  return c >= 0x80 && c <= 0x9f ? 2 : 0;
+}
+
+// A C1 control of `length` bytes: CSI and SS3 as after ESC, the string
+// introducers start a string, any other means nothing.
+Match matchC1(std::string_view bytes, std::size_t length, bool timedOut, bool kittyProtocol) {
+  switch (static_cast<unsigned char>(bytes[length - 1])) {
+    case 0x9b: return matchCsi(bytes, length, timedOut, {}, kittyProtocol);
+    case 0x8f: return matchSs3(bytes, length, timedOut, {});
+    case 0x90: case 0x98: case 0x9d: case 0x9e: case 0x9f: {
+      Match m{length, {}};
+      m.stringStart = true;
+      return m;
+    }
+    default: return {length, {}};
+  }
 }
 
 }  // namespace
@@ -373,6 +507,7 @@ int KeyDecoder::escDelayFrom(const char* value, int fallback) {
 void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, bool waiting) {
   if (bytes.empty()) return;
   if (inPaste_ && !waiting && nowMs - lastInput_ >= options_.pasteQuietMs) inPaste_ = false;
+  if (inString_ && !waiting && nowMs - lastInput_ >= options_.stringQuietMs) inString_ = false;
   lastInput_ = nowMs;
   // A prefix whose time ran out before these bytes came is settled alone.
   if (!buffer_.empty() && !waiting && timedOut(nowMs)) decode(true);
@@ -388,6 +523,7 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, bool waiting) 
 
 std::optional<KeyText> KeyDecoder::next(std::int64_t nowMs) {
   if (inPaste_ && nowMs - lastInput_ >= options_.pasteQuietMs) inPaste_ = false;
+  if (inString_ && nowMs - lastInput_ >= options_.stringQuietMs) inString_ = false;
   if (keys_.empty() && !buffer_.empty() && timedOut(nowMs)) decode(true);
   if (keys_.empty()) return std::nullopt;
   KeyText key = std::move(keys_.front());
@@ -427,7 +563,7 @@ void KeyDecoder::emit(KeyText key) {
 void KeyDecoder::decode(bool timedOut) {
   rest_ = buffer_;
   while (!rest_.empty()) {
-    Step step = inPaste_ ? decodePasted(timedOut) : decodeKey(timedOut);
+    Step step = inPaste_ ? decodePasted(timedOut) : inString_ ? decodeString(timedOut) : decodeKey(timedOut);
     if (step == Step::NeedMore) break;
   }
   buffer_.erase(0, buffer_.size() - rest_.size());
@@ -446,8 +582,11 @@ KeyDecoder::Step KeyDecoder::decodeKey(bool timedOut) {
     inLongSequence_ = false;
   }
   Match m;
+  std::size_t c1 = 0;
   if (b == 0x1b) {
-    m = matchEscape(rest_, timedOut, options_.erase, options_.shiftJis);
+    m = matchEscape(rest_, timedOut, options_);
+  } else if (!options_.shiftJis && (c1 = c1Length(rest_)) > 0) {
+    m = matchC1(rest_, c1, timedOut, options_.kittyProtocol);
   } else if (b == '\r' || b == '\n') {
     m = {1, keys::enter};
   } else if (b == 0x7f || b == 0x08 || (b == options_.erase && isControl(b) && b != 0)) {
@@ -463,8 +602,47 @@ KeyDecoder::Step KeyDecoder::decodeKey(bool timedOut) {
     inPaste_ = true;
     pasted_ = 0;
   }
+  if (m.stringStart) {
+    inString_ = true;
+    stringOwed_ = 0;
+  }
+  if (m.keyboardFlags >= 0) keyboardFlags_ = m.keyboardFlags;
   inLongSequence_ = m.overlong;
   emit(std::move(m.key));
+  return Step::Done;
+}
+
+// Inside a string: everything up to its end is dropped as it comes. It ends
+// with BEL or ST (ESC \, in a UTF-8 terminal also the C1 byte 0x9c or its
+// UTF-8 form), is cut off by CAN or SUB, and any other ESC ends it and
+// starts what follows. In a UTF-8 terminal the string's characters are
+// followed byte by byte, so that a 0x9c inside one (as in U+201C) is no ST.
+KeyDecoder::Step KeyDecoder::decodeString(bool timedOut) {
+  auto b = static_cast<unsigned char>(rest_[0]);
+  if (stringOwed_ > 0 && (b & 0xc0) == 0x80) {
+    --stringOwed_;
+    consume(1);
+    if (stringLead_ == 0xc2 && b == 0x9c) inString_ = false;
+    return Step::Done;
+  }
+  stringOwed_ = 0;
+  if (b == 0x07 || b == 0x18 || b == 0x1a || (b == 0x9c && !options_.shiftJis)) {
+    consume(1);
+    inString_ = false;
+    return Step::Done;
+  }
+  if (b == 0x1b) {
+    // ESC alone waits for its second byte; settled by time, it is the ESC key.
+    if (rest_.size() < 2 && !timedOut) return Step::NeedMore;
+    if (rest_.size() >= 2 && rest_[1] == '\\') consume(2);
+    inString_ = false;
+    return Step::Done;
+  }
+  if (!options_.shiftJis && b >= 0xc2 && b <= 0xf4) {
+    stringLead_ = b;
+    stringOwed_ = b < 0xe0 ? 1 : b < 0xf0 ? 2 : 3;
+  }
+  consume(1);
   return Step::Done;
 }
 

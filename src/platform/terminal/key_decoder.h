@@ -11,6 +11,10 @@
 // always belong to the prefix, however late the caller got round to
 // reading them: they may have come at once. So the caller must read what
 // the terminal holds before it asks for a key.
+//
+// A string the terminal sends (OSC, DCS ...: replies, reports) is dropped
+// as it comes, up to its end, without keeping its bytes; one whose end
+// never comes ends after `stringQuietMs` without bytes, as a paste does.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/terminal.h"
 
@@ -31,6 +36,8 @@ class KeyDecoder {
     unsigned char erase = 0x7f;    // the tty's VERASE byte: also Backspace
     std::size_t pasteLimit = 4096; // characters kept from one bracketed paste
     int pasteQuietMs = 1000;       // a paste whose end never comes ends after this quiet
+    int stringQuietMs = 250;       // a string (OSC, DCS ...) whose end never comes ends after this quiet
+    bool kittyProtocol = false;    // keys come by the kitty keyboard protocol: CSI P is F1, not st's Delete
   };
 
   KeyDecoder() : KeyDecoder(Options{}) {}
@@ -48,6 +55,12 @@ class KeyDecoder {
   // Forgets the keys decoded and the prefix still undecided; a paste under
   // way stays one.
   void discardKeys();
+  // The terminal was told to send keys by the kitty keyboard protocol, or
+  // no longer.
+  void setKittyProtocol(bool on) { options_.kittyProtocol = on; }
+  // The flags the terminal reported for the kitty keyboard protocol, once
+  // since the last call: it answered the query, so it speaks the protocol.
+  std::optional<int> takeKeyboardFlags() { return std::exchange(keyboardFlags_, std::nullopt); }
   // Milliseconds from `nowMs` until an undecided prefix is settled by its
   // timeout; -1 when nothing waits on time.
   int timeoutMs(std::int64_t nowMs) const;
@@ -62,6 +75,7 @@ class KeyDecoder {
   void decode(bool timedOut);
   Step decodeKey(bool timedOut);
   Step decodePasted(bool timedOut);
+  Step decodeString(bool timedOut);
   void emit(KeyText key);
   void consume(std::size_t n) { rest_.remove_prefix(n); }
   bool timedOut(std::int64_t nowMs) const { return nowMs - pendingSince_ >= options_.escDelayMs; }
@@ -74,6 +88,10 @@ class KeyDecoder {
   std::int64_t lastInput_ = 0;
   bool inPaste_ = false;
   bool inLongSequence_ = false;  // dropping the rest of an overlong sequence
+  bool inString_ = false;        // dropping a string up to its end
+  unsigned char stringLead_ = 0; // the lead byte of a UTF-8 character inside the string
+  int stringOwed_ = 0;           // its continuation bytes still to come
+  std::optional<int> keyboardFlags_;
   std::size_t pasted_ = 0;
 };
 

@@ -30,12 +30,47 @@ Renderer::Glyph glyphOf(std::string_view bytes, bool placeholder = false, bool o
   return g;
 }
 
-// Bytes a full frame of 80 x 25 cells fits in when most of it is text:
-// reserved once, so the frame is built without growing.
-constexpr std::size_t fullFrameBytes = 8192;
-
 // Hides the cursor, resets the attributes to the terminal's own and clears it.
 constexpr std::string_view clearSequence = "\x1b[?25l\x1b[0m\x1b[2J";
+
+// The most one cell can take: a placement, the attributes from unknown
+// ones, two blanks and the placement back, a glyph. A frame is at most the
+// clear, every cell of the largest screen, and the cursor shown at its place.
+constexpr std::size_t cellBytes = sizeof "\x1b[25;80H" - 1 + sizeof "\x1b[0;37;40;7m" - 1 + 2 + sizeof "\x1b[80G" - 1 + 4;
+constexpr std::size_t largestFrame =
+    clearSequence.size() + 25 * Screen::columns * cellBytes + sizeof "\x1b[?25l\x1b[25;80H\x1b[?25h";
+
+// Writes 1..999 in decimal.
+char* putNumber(char* out, int n) {
+  if (n >= 100) *out++ = static_cast<char>('0' + n / 100);
+  if (n >= 10) *out++ = static_cast<char>('0' + n / 10 % 10);
+  *out++ = static_cast<char>('0' + n % 10);
+  return out;
+}
+
+// The UTF-8 form of a code point into `out`; its length.
+std::size_t encodeUtf8(char* out, char32_t cp) {
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | cp >> 6);
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | cp >> 12);
+    out[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | cp >> 18);
+  out[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
 
 // A code point safe to send as a glyph: no C0 or C1 control, no DEL.
 bool printable(char32_t cp) { return cp >= 0x20 && !(cp >= 0x7f && cp < 0xa0); }
@@ -67,6 +102,11 @@ void Renderer::invalidate() {
   cursorState_ = -1;
 }
 
+void Renderer::setTerminalSize(int columns, int rows) {
+  terminalColumns_ = columns;
+  terminalRows_ = rows;
+}
+
 // Only characters are sent: ASCII, the half-width katakana (one cell each)
 // and the double-byte characters; anything else is a placeholder.
 Renderer::Glyph Renderer::makeGlyph(const Cell& cell) const {
@@ -77,63 +117,110 @@ Renderer::Glyph Renderer::makeGlyph(const Cell& cell) const {
   if (cp == 0) return glyphOf(pair ? "??" : "?", true);
   if (shiftJis_) return glyphOf(character);
   if (!printable(cp)) return glyphOf("??", true);  // only a pair maps to a control
-  std::string utf8;
-  appendUtf8(utf8, cp);
-  return glyphOf(utf8, false, pair && !isWideCodePoint(cp));
+  Glyph g;
+  g.size = static_cast<std::uint8_t>(encodeUtf8(g.code.data(), cp));
+  g.overBlanks = pair && !isWideCodePoint(cp);
+  return g;
 }
 
-void Renderer::writeMove(std::string& out, int row, int column) {
-  out += "\x1b[";
-  out += std::to_string(row);
-  out += ';';
-  out += std::to_string(column);
-  out += 'H';
+// The shortest absolute placement: the column alone (CHA) on the row the
+// cursor is known to be on, else row and column (CUP).
+char* Renderer::writeMove(char* out, int row, int column) {
+  out = put(out, "\x1b[");
+  if (row != row_) {
+    out = putNumber(out, row);
+    *out++ = ';';
+    out = putNumber(out, column);
+    *out++ = 'H';
+  } else {
+    out = putNumber(out, column);
+    *out++ = 'G';
+  }
   row_ = row;
   column_ = column;
+  return out;
 }
 
-void Renderer::writeAttributes(std::string& out, int attributes) {
-  out += "\x1b[0;3";
-  out += ansiDigit[attributes & 7];
-  out += ";4";
-  out += ansiDigit[attributes >> 3 & 7];
-  if (attributes & 64) out += ";7";
-  out += 'm';
+// Only what changed: once the terminal's attributes are known, a colour, a
+// background or reverse video alone; from unknown ones, a reset first.
+char* Renderer::writeAttributes(char* out, int attributes) {
+  const int colour = attributes & 7;
+  const int background = attributes >> 3 & 7;
+  const bool reverse = attributes & 64;
+  out = put(out, "\x1b[");
+  if (attributes_ < 0) {
+    out = put(out, "0;3");
+    *out++ = ansiDigit[colour];
+    out = put(out, ";4");
+    *out++ = ansiDigit[background];
+    if (reverse) out = put(out, ";7");
+  } else {
+    bool first = true;
+    auto part = [&](std::string_view text) {
+      if (!first) *out++ = ';';
+      first = false;
+      out = put(out, text);
+    };
+    if (colour != (attributes_ & 7)) {
+      part("3");
+      *out++ = ansiDigit[colour];
+    }
+    if (background != (attributes_ >> 3 & 7)) {
+      part("4");
+      *out++ = ansiDigit[background];
+    }
+    if (reverse != static_cast<bool>(attributes_ & 64)) part(reverse ? "7" : "27");
+  }
+  *out++ = 'm';
   attributes_ = attributes;
+  return out;
 }
 
-void Renderer::clearTerminal(std::string& out) {
-  out += clearSequence;
+char* Renderer::clearTerminal(char* out) {
+  out = put(out, clearSequence);
   cursorState_ = 0;
   attributes_ = -1;
   row_ = column_ = -1;
+  return out;
 }
 
 std::string Renderer::frame(const Screen& screen) {
   std::string out;
+  appendFrame(out, screen);
+  return out;
+}
+
+void Renderer::appendFrame(std::string& bytes, const Screen& screen) {
   const int rows = screen.rows();
   const bool full = !known_ || last_.rows() != rows;
   const bool self = &screen == &last_;  // a repaint of the screen held
+  if (!buffer_) buffer_.reset(new char[largestFrame]);
+  char* const start = buffer_.get();
+  char* out = start;
   ColumnMarks marks{};
   if (full) {
-    // Every cell of ours is then painted.
-    clearTerminal(out);
-    out.reserve(fullFrameBytes);
+    // Every cell of ours is then painted: a clear is needed only for the
+    // cells beyond them.
+    const bool covered = terminalColumns_ == Screen::columns && terminalRows_ == rows;
+    if (covered) {
+      invalidate();
+    } else {
+      out = clearTerminal(out);
+    }
     if (last_.rows() != rows) last_.setRows(rows);
     marks.fill(true);
   }
   for (int row = 1; row <= rows; ++row) {
     if (!full && screen.rowStamp(row) == last_.rowStamp(row)) continue;
     std::span<const Cell, Screen::columns> cells = screen.rowCells(row);
-    if (full || markChanged(cells, last_.rowCells(row), marks)) writeCells(out, row, cells, marks);
+    if (full || markChanged(cells, last_.rowCells(row), marks)) out = writeCells(out, row, cells, marks);
     if (!self) last_.copyRow(screen, row);
   }
   takeCursor(screen);
-  placeCursor(out, screen);
+  out = placeCursor(out, screen);
   known_ = true;
-  return out;
+  bytes.append(start, static_cast<std::size_t>(out - start));
 }
-
 void Renderer::hold(const Screen& screen) {
   if (&screen != &last_) {
     if (last_.rows() != screen.rows()) {
@@ -175,47 +262,55 @@ bool Renderer::markChanged(std::span<const Cell, Screen::columns> cells, std::sp
   return true;
 }
 
-void Renderer::writeCells(std::string& out, int row, std::span<const Cell, Screen::columns> cells,
-                          const ColumnMarks& marks) {
+// The cursor, when shown, stays shown while cells are written where it
+// stands (a character typed at the caret); it is hidden before the first
+// placement that would show it elsewhere.
+char* Renderer::writeCells(char* out, int row, std::span<const Cell, Screen::columns> cells, const ColumnMarks& marks) {
   for (int column = 1; column <= Screen::columns;) {
     const Cell& cell = cells[column - 1];
     if (!marks[column] || cell.kind == CellKind::DoubleSecond) {
       ++column;
       continue;
     }
+    if (row != row_ || column != column_) {
+      out = hideCursor(out);
+      out = writeMove(out, row, column);
+    }
+    // Printable ASCII is its own glyph.
+    if (cell.kind == CellKind::Single && cell.lead >= 0x20 && cell.lead < 0x7f) {
+      out = setAttributes(out, cell.colour, cell.background, false);
+      *out++ = static_cast<char>(cell.lead);
+      cursorAfter(column, 1, false);
+      ++column;
+      continue;
+    }
     // A double-byte character cut by column 80 shows as a blank.
     int width = cell.kind == CellKind::DoubleFirst && column < Screen::columns ? 2 : 1;
     const Glyph& g = width == 2 ? glyph(cell) : glyph(cell.kind == CellKind::DoubleFirst ? Cell{} : cell);
-    hideCursor(out);
-    moveTo(out, row, column);
-    setAttributes(out, cell.colour, cell.background, g.placeholder);
+    out = setAttributes(out, cell.colour, cell.background, g.placeholder);
     if (g.overBlanks) {
-      out += "  ";
+      out = hideCursor(out);
+      *out++ = ' ';
+      *out++ = ' ';
+      cursorAfter(column, 2, false);
       column_ = -1;
-      moveTo(out, row, column);
+      out = writeMove(out, row, column);
     }
-    if (g.size == 1) {
-      out += g.code[0];
-    } else {
-      out += g.bytes();
-    }
-    // After the last column, or after a glyph of unsure width, the
-    // terminal's cursor is not known.
-    column_ = g.overBlanks || column + width > Screen::columns ? -1 : column + width;
+    out = put(out, g.bytes());
+    cursorAfter(column, width, g.overBlanks);
     column += width;
   }
+  return out;
 }
 
-void Renderer::placeCursor(std::string& out, const Screen& screen) {
-  if (!screen.cursorVisible()) {
-    hideCursor(out);
-    return;
-  }
-  moveTo(out, std::clamp(screen.printRow(), 1, screen.rows()), std::clamp(screen.printColumn(), 1, Screen::columns));
+char* Renderer::placeCursor(char* out, const Screen& screen) {
+  if (!screen.cursorVisible()) return hideCursor(out);
+  out = moveTo(out, std::clamp(screen.printRow(), 1, screen.rows()), std::clamp(screen.printColumn(), 1, Screen::columns));
   if (cursorState_ != 1) {
-    out += "\x1b[?25h";
+    out = put(out, "\x1b[?25h");
     cursorState_ = 1;
   }
+  return out;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,8 +33,15 @@ class Renderer {
   // The bytes from the last frame to `screen`; empty when nothing changed.
   // A row whose stamp is the one drawn last is not looked at.
   std::string frame(const Screen& screen);
-  // Forget what the terminal shows: the next frame clears it and draws all.
+  // The same bytes, added to `out` (behind what a backend sends first).
+  void appendFrame(std::string& out, const Screen& screen);
+  // Forget what the terminal shows: the next frame draws all.
   void invalidate();
+  // The terminal's size, once known. A full frame paints every cell of the
+  // screen, so it clears the terminal first only where the terminal has
+  // cells beyond the screen's (or its size is not known): what stands there
+  // would stay otherwise. 0 x 0: not known.
+  void setTerminalSize(int columns, int rows);
   // Takes `screen` as the last one without sending anything, for a terminal
   // that cannot show it now (too small, or given back); the next frame is a
   // full one.
@@ -57,8 +65,8 @@ class Renderer {
   const Glyph& glyph(const Cell& cell) {
     Glyph* slot = &singles_[cell.lead];
     if (cell.kind == CellKind::DoubleFirst) {
-      GlyphRow& row = doubles_[cell.lead];
-      if (row.empty()) row.resize(256);
+      std::unique_ptr<Glyph[]>& row = doubles_[cell.lead];
+      if (!row) row = std::make_unique<Glyph[]>(256);
       slot = &row[cell.trail];
     }
     if (slot->size == 0) *slot = makeGlyph(cell);
@@ -68,7 +76,7 @@ class Renderer {
  private:
   // Every glyph, made on first use: singles by byte, doubles by lead byte
   // (a row of 256 made when the lead byte is first seen), then trail byte.
-  using GlyphRow = std::vector<Glyph>;
+  using GlyphRow = std::unique_ptr<Glyph[]>;
 
   // Which columns of a row are redrawn; the ends are for a double's neighbours.
   using ColumnMarks = std::array<bool, Screen::columns + 2>;
@@ -76,38 +84,60 @@ class Renderer {
   Glyph makeGlyph(const Cell& cell) const;
   // The three steps of a frame: which cells of a row changed since it was
   // drawn, writing them, and leaving the cursor where the screen has it.
+  // Writing goes through a pointer into buffer_, which holds the largest
+  // frame there can be.
   static bool markChanged(std::span<const Cell, Screen::columns> cells, std::span<const Cell, Screen::columns> shown,
                           ColumnMarks& marks);
-  void writeCells(std::string& out, int row, std::span<const Cell, Screen::columns> cells, const ColumnMarks& marks);
-  void placeCursor(std::string& out, const Screen& screen);
+  char* writeCells(char* out, int row, std::span<const Cell, Screen::columns> cells, const ColumnMarks& marks);
+  char* placeCursor(char* out, const Screen& screen);
   // Clears the terminal, in its own colours, and forgets its state.
-  void clearTerminal(std::string& out);
-  void hideCursor(std::string& out) {
+  char* clearTerminal(char* out);
+  char* hideCursor(char* out) {
     if (cursorState_ != 0) {
-      out += "\x1b[?25l";
+      out = put(out, "\x1b[?25l");
       cursorState_ = 0;
     }
+    return out;
   }
   // The cursor of `screen` taken into last_.
   void takeCursor(const Screen& screen);
   // Position and attributes are sent only when the terminal's differ.
-  void moveTo(std::string& out, int row, int column) {
-    if (row != row_ || column != column_) writeMove(out, row, column);
+  char* moveTo(char* out, int row, int column) {
+    return row != row_ || column != column_ ? writeMove(out, row, column) : out;
   }
-  void setAttributes(std::string& out, int colour, int background, bool reverse) {
+  char* setAttributes(char* out, int colour, int background, bool reverse) {
     int attributes = colour | background << 3 | (reverse ? 64 : 0);
-    if (attributes != attributes_) writeAttributes(out, attributes);
+    return attributes != attributes_ ? writeAttributes(out, attributes) : out;
   }
-  void writeMove(std::string& out, int row, int column);
-  void writeAttributes(std::string& out, int attributes);
+  // Where the terminal's cursor is after `width` cells written from
+  // `column`: behind them, but not known after a glyph of unsure width, and
+  // after column 80 not even its row (a terminal may have wrapped).
+  void cursorAfter(int column, int width, bool unsure) {
+    if (column + width > Screen::columns) {
+      row_ = column_ = -1;
+    } else {
+      column_ = unsure ? -1 : column + width;
+    }
+  }
+  char* writeMove(char* out, int row, int column);
+  char* writeAttributes(char* out, int attributes);
+  static char* put(char* out, std::string_view bytes) {
+    for (char c : bytes) *out++ = c;
+    return out;
+  }
 
   bool shiftJis_;
   // The last screen, which the terminal shows while known_.
   Screen last_;
   bool held_ = false;
   bool known_ = false;
+  // Whether a full frame must clear first: the terminal's size is not known
+  // or it has cells beyond the screen's.
+  int terminalColumns_ = 0;
+  int terminalRows_ = 0;
   std::array<Glyph, 256> singles_{};
   std::array<GlyphRow, 256> doubles_{};
+  std::unique_ptr<char[]> buffer_;  // made at the first frame
   // What the terminal is known to be in; -1 when unknown.
   int row_ = -1;
   int column_ = -1;

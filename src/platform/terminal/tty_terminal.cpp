@@ -38,6 +38,10 @@ namespace kx73 {
 
 namespace {
 
+// What the terminal is set up with. It goes out in front of the first frame,
+// in the same write, so that the terminal switches screens and draws the
+// page at once; a terminal the editor gives back before drawing anything
+// was never switched. The alternate screen comes cleared.
 constexpr char enterSequence[] = "\x1b[?1049h\x1b[?2004h\x1b[?7l";
 constexpr char leaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?2004l\x1b[?7h\x1b[?1049l";
 // How long the terminal may take to accept the sequence that gives it
@@ -46,6 +50,7 @@ constexpr int leavePatienceMs = 100;
 
 // What the signal handlers may touch.
 volatile sig_atomic_t handlerActive = 0;
+volatile sig_atomic_t handlerSetUp = 0;  // the set-up reached the terminal: it needs giving back
 volatile sig_atomic_t signalRelayed = 0;  // the pipe holds a signal not yet collected
 int handlerInput = -1;
 int handlerOutput = -1;
@@ -89,7 +94,7 @@ void relaySignal(int sig) {
 // raised again and takes its default course once this returns.
 void restoreOnCrash(int sig) {
   if (handlerActive) {
-    [[maybe_unused]] ssize_t n = write(handlerOutput, leaveSequence, sizeof leaveSequence - 1);
+    if (handlerSetUp) [[maybe_unused]] ssize_t n = write(handlerOutput, leaveSequence, sizeof leaveSequence - 1);
     tcsetattr(handlerInput, TCSANOW, &handlerSaved);
   }
   raise(sig);
@@ -122,6 +127,8 @@ struct TtyTerminal::State {
   int writer;  // output, or a non-blocking descriptor of the same terminal
   int pipe[2] = {-1, -1};
   bool entered = false;
+  // The set-up bytes not yet sent: they go in front of the next frame.
+  std::string setUp;
   struct termios saved {};
   Renderer renderer;
   KeyDecoder decoder;
@@ -218,15 +225,27 @@ void TtyTerminal::takeModes() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(s.input, TCSANOW, &raw);
-  if (!writeAll(enterSequence, -1)) {
-    if (int sig = s.endingPending()) interrupt(sig);
-  }
+  s.setUp = enterSequence;
 }
 
+// Only what was set up is given back: a terminal that never got the set-up
+// is left as it is.
 void TtyTerminal::giveModes() {
   State& s = *state_;
-  writeAll(leaveSequence, leavePatienceMs);
+  if (s.setUp.empty()) writeAll(leaveSequence, leavePatienceMs);
+  s.setUp.clear();
+  handlerSetUp = 0;
   tcsetattr(s.input, TCSANOW, &s.saved);
+}
+
+// Sends a frame (or the notice), behind the set-up when that is still to go.
+bool TtyTerminal::send(std::string&& bytes) {
+  State& s = *state_;
+  if (!s.setUp.empty()) {
+    handlerSetUp = 1;
+    s.setUp.clear();
+  }
+  return writeAll(bytes, -1);
 }
 
 void TtyTerminal::present(const Screen& screen) {
@@ -234,14 +253,17 @@ void TtyTerminal::present(const Screen& screen) {
   if (!s.entered || !s.fits()) s.renderer.hold(screen);  // kept for the repaint
   if (!s.entered) return;
   if (!s.fits()) {
-    if (!s.noticeShown) writeAll(s.renderer.tooSmallNotice(s.columns, s.rows), -1);
+    if (!s.noticeShown && !send(s.setUp + s.renderer.tooSmallNotice(s.columns, s.rows))) {
+      if (int sig = s.endingPending()) interrupt(sig);
+    }
     s.noticeShown = true;
     return;
   }
   if (s.noticeShown) s.renderer.invalidate();
   s.noticeShown = false;
-  std::string bytes = s.renderer.frame(screen);
-  if (!bytes.empty() && !writeAll(bytes, -1)) {
+  std::string bytes = s.setUp;
+  s.renderer.appendFrame(bytes, screen);
+  if (!bytes.empty() && !send(std::move(bytes))) {
     // Not all of it reached the terminal: the next frame draws everything.
     s.renderer.invalidate();
     if (int sig = s.endingPending()) interrupt(sig);
@@ -435,9 +457,11 @@ void TtyTerminal::readSize() {
   if (ioctl(s.output, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     s.columns = size.ws_col;
     s.rows = size.ws_row;
+    s.renderer.setTerminalSize(s.columns, s.rows);
   } else {
     s.columns = 80;
     s.rows = 24;
+    s.renderer.setTerminalSize(0, 0);  // not known: a full frame clears first
   }
 }
 

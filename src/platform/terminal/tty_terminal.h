@@ -48,6 +48,7 @@ class TtyTerminal : public Terminal {
   void readSize();
   void repaint();
   bool writeAll(std::string_view bytes, int patienceMs);
+  bool send(std::string&& bytes);
 
   struct State;
   std::unique_ptr<State> state_;
