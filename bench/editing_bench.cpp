@@ -35,7 +35,7 @@ SettingsStore sampleStore() {
 void BM_FieldKey(benchmark::State& state) {
   ScriptedTerminal terminal({}, false);
   Console console{terminal};
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   const Text text = "C:\\KX73\\\x93\xfa\x96\x7b\\";  // C:\KX73\日本\ (CP932)
   const int pairs = 64;
   for (auto _ : state) {
@@ -57,7 +57,7 @@ void BM_MainPageStep(benchmark::State& state) {
   SettingsStore store = sampleStore();
   ScriptedTerminal terminal({}, false);
   Console console{terminal};
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   const int steps = 256;
   for (auto _ : state) {
     std::vector<KeyText> keys(steps, keys::right);
@@ -74,7 +74,7 @@ void BM_PageThroughAll(benchmark::State& state) {
   SettingsStore store = sampleStore();
   ScriptedTerminal terminal({}, false);
   Console console{terminal};
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   for (auto _ : state) {
     for (int page = 1; page <= 39; ++page) {
       terminal.addKeys({keys::pageDown});

@@ -2,7 +2,7 @@
 // values alone, and the help line (what every key on page 1 redraws).
 #include <benchmark/benchmark.h>
 
-#include "screens/main_values.h"
+#include "screens/main_value_drawing.h"
 #include "support/scripted_terminal.h"
 #include "screens/help_line.h"
 #include "screens/page_renderer.h"
@@ -28,7 +28,7 @@ void BM_DrawPage(benchmark::State& state) {
   const SettingsStore store = filledStore();
   ScriptedTerminal terminal({}, false);
   Console console{terminal};
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   for (auto _ : state) {
     drawPage(console, store, page);
     benchmark::DoNotOptimize(console.screen().cell(3, 1));
@@ -40,10 +40,10 @@ void BM_ShowMainValues(benchmark::State& state) {
   const SettingsStore store = filledStore();
   ScriptedTerminal terminal({}, false);
   Console console{terminal};
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   for (auto _ : state) {
     for (int item = 1; item <= 36; ++item) {
-      console.setColour(3);
+      console.setColour(Colour::Cyan);
       showMainValue(console, store, item);
     }
     benchmark::DoNotOptimize(console.screen().cell(3, 30));
@@ -54,7 +54,7 @@ BENCHMARK(BM_ShowMainValues);
 void BM_ShowHelp(benchmark::State& state) {
   ScriptedTerminal terminal({}, false);
   Console console{terminal};
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   int position = 0;
   for (auto _ : state) {
     showHelp(console, 12, position++ % 36 + 1);

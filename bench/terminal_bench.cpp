@@ -76,7 +76,7 @@ void BM_FullFramePage(benchmark::State& state) {
   const SettingsStore store = japaneseStore();
   ScriptedTerminal terminal({}, false);
   Console console(terminal);
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   drawPage(console, store, static_cast<int>(state.range(0)));
   Renderer renderer;
   std::size_t bytes = 0;

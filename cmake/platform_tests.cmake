@@ -12,6 +12,7 @@
 # Needs a pty, fork, tmux, mounts, setrlimit, libvterm, the build machine's
 # iconv, owners and groups, posix_spawn, or stat's nanosecond times.
 set(KX73_POSIX_ONLY_SOURCES
+    app/check_program_test.cpp
     app/save_flow_test.cpp
     e2e/editor_signals_test.cpp
     e2e/editor_tmux_test.cpp

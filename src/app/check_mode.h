@@ -4,6 +4,7 @@
 // own fatal report.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,14 +12,21 @@
 
 #include "app/command_line.h"
 #include "app/messages.h"
+#include "platform/fatal.h"
 #include "settings/settings_file.h"
 
 namespace kx73 {
 
+// The exit statuses of --check: the file loads and a save writes it byte
+// for byte; it does not load; it loads but a save would change it.
+inline constexpr int checkClean = 0;
+inline constexpr int checkDoesNotLoad = 1;
+inline constexpr int checkSaveChanges = 3;
+
 // One thing the check found: on lines firstLine to lastLine (1-based; the
-// same for one line), at item `item` of the line (1-based; 0 for the line
-// as a whole). `changes` is false for a remark that a save does not act on
-// (a value outside its setting's range).
+// same for one line), exactly those of `ranges`, at item `item` of the line
+// (1-based; 0 for the line as a whole). `changes` is false for a remark
+// that a save does not act on (a value outside its setting's range).
 struct CheckFinding {
   int firstLine = 0;
   int lastLine = 0;
@@ -26,6 +34,20 @@ struct CheckFinding {
   Message what{};
   std::vector<std::string> arguments;  // in the terminal's encoding
   bool changes = true;
+  struct LineRange {
+    int first;
+    int last;
+    friend bool operator==(const LineRange&, const LineRange&) = default;
+  };
+  std::vector<LineRange> ranges;  // in order, neither touching nor overlapping
+  int lineCount() const;
+  // The page-1 setting the item holds, as its label reads on the page (in
+  // the terminal's encoding); empty for other items.
+  std::string setting;
+  // The first of its lines as the file has it and as a save writes it,
+  // shown for the terminal; none where that side has no such line.
+  std::optional<std::string> was;
+  std::optional<std::string> will;
 };
 
 struct CheckResult {
@@ -35,9 +57,25 @@ struct CheckResult {
   int fileLines = 0;
 };
 
+// What follows the lines the check compares: counted, not kept.
+struct FileTail {
+  std::uint64_t bytes = 0;
+  int lines = 0;
+  std::string firstLine;  // its first line, cut to a length fit for a report
+};
+
 // The check of a file's bytes: loads them as the editor does and compares
 // what a save would write with the file, line for line.
 CheckResult checkSettingsBytes(std::string_view bytes, const Messages& messages);
+// The same for a file given as the lines it compares and the rest after
+// them (see checkedExtent).
+CheckResult checkSettingsBytes(std::string_view head, const FileTail& tail, const Messages& messages);
+
+// How many of the leading bytes the check compares: through the line end
+// of the last item's line, and at least as many lines as a save writes.
+// Nothing while `bytes` (not the whole file unless `whole`) may still be
+// short of them.
+std::optional<std::size_t> checkedExtent(std::string_view bytes, bool whole);
 
 // Where a file that does not load broke: the line and item of its fault,
 // and why. Nothing when the bytes load.
@@ -53,15 +91,20 @@ struct LoadFaultLine {
 std::optional<LoadFaultLine> loadFaultLine(std::string_view bytes, std::string_view hostFileName,
                                            const Messages& messages);
 
-// The report's lines, each "FILE:LINE: message", then the summary line.
+// The report's lines, each "FILE:LINE: message" with the line as it is and
+// as a save writes it below, then the summary line.
 std::string checkReportText(const CheckResult& result, std::string_view fileName, const Messages& messages);
 
 struct CheckReport {
-  int status = 0;    // 0 when the file loads, 1 when it does not
+  int status = checkClean;
   std::string text;  // for stdout
 };
 
 // --check on the settings file of a place that has one.
 CheckReport checkSettings(const SettingsPlace& place, const Messages& messages);
+
+// --check of a path the system refused (too long, unreadable): a file that
+// does not load.
+CheckReport checkRefused(std::string_view path, const FatalError& error, const Messages& messages);
 
 }  // namespace kx73

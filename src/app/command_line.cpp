@@ -136,9 +136,14 @@ SettingsPlace findSettingsPlace(const std::optional<std::string>& argument, cons
         place.homeDirectory = homeDirectoryFrom(directory.c_str());
         break;
       }
-      case PathKind::Other:
-        place.problem = PlaceProblem::NotASettingsFileName;
+      case PathKind::Other: {
+        // A FIFO or device under the settings file's name is no file to
+        // read, whatever its name says.
+        const std::size_t slash = argument->rfind('/');
+        const bool named = isSettingsFileName(slash == std::string::npos ? *argument : argument->substr(slash + 1));
+        place.problem = named ? PlaceProblem::NotARegularFile : PlaceProblem::NotASettingsFileName;
         return place;
+      }
       case PathKind::Missing:
         place.problem = PlaceProblem::NoSuchPath;
         return place;
@@ -172,6 +177,7 @@ int placeProblemStatus(PlaceProblem problem) {
   switch (problem) {
     case PlaceProblem::None: return 0;
     case PlaceProblem::NotASettingsFileName: return 2;
+    case PlaceProblem::NotARegularFile:
     case PlaceProblem::NoSuchPath:
     case PlaceProblem::HomeMissing:
     case PlaceProblem::HomeNotADirectory:

@@ -32,6 +32,7 @@ CommandLine parseCommandLine(std::span<const char* const> arguments);
 enum class PlaceProblem {
   None,
   NotASettingsFileName,  // the argument names a file of another name (status 2)
+  NotARegularFile,       // the argument names a FIFO, device or the like of a settings file's name (status 1)
   NoSuchPath,            // the argument names nothing (status 1)
   HomeMissing,           // KX73 names a directory that does not exist (status 1)
   HomeNotADirectory,     // KX73 names something that is not a directory (status 1)

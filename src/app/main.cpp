@@ -35,6 +35,7 @@ void say(std::FILE* stream, const std::string& line) {
 std::string placeMessage(const kx73::Messages& messages, const kx73::SettingsPlace& place) {
   switch (place.problem) {
     case kx73::PlaceProblem::NotASettingsFileName: return messages.text(Message::NotASettingsFileName, {place.subject});
+    case kx73::PlaceProblem::NotARegularFile: return messages.text(Message::NotARegularFile, {place.subject});
     case kx73::PlaceProblem::NoSuchPath: return messages.text(Message::NoSuchPath, {place.subject});
     case kx73::PlaceProblem::HomeMissing: return messages.text(Message::HomeMissing, {place.subject});
     case kx73::PlaceProblem::HomeNotADirectory: return messages.text(Message::HomeNotADirectory, {place.subject});
@@ -71,7 +72,15 @@ std::optional<kx73::SettingsPlace> settingsPlace(const kx73::CommandLine& line, 
     say(stderr, placeMessage(messages, place));
     status = kx73::placeProblemStatus(place.problem);
   } catch (const kx73::FatalError& error) {
-    status = kx73::reportFatal(nullptr, error, encoding);
+    if (line.action == kx73::CommandAction::Check) {
+      // For the check a path the system refuses is a file that does not load.
+      const kx73::CheckReport report = kx73::checkRefused(
+          line.place ? *line.place : kx73Variable != nullptr ? kx73Variable : ".", error, messages);
+      std::fputs(report.text.c_str(), stdout);
+      status = report.status;
+    } else {
+      status = kx73::reportFatal(nullptr, error, encoding);
+    }
   }
   return std::nullopt;
 }

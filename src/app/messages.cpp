@@ -23,6 +23,7 @@ constexpr MessageRow messageRows[] = {
      "使い方: kx73cfg [--check] [ディレクトリ | 設定ファイル]   (詳しくは kx73cfg --help)"},
     {Message::NotASettingsFileName, "kx73cfg: {1}: not a settings file (the name must be KX73SP.DTF or KX73.DTF)",
      "kx73cfg: {1}: 設定ファイルではありません（名前は KX73SP.DTF か KX73.DTF です）"},
+    {Message::NotARegularFile, "kx73cfg: {1}: not a regular file", "kx73cfg: {1}: 通常のファイルではありません"},
     {Message::NoSuchPath, "kx73cfg: {1}: no such file or directory", "kx73cfg: {1}: ファイルもディレクトリもありません"},
     {Message::HomeMissing, "kx73cfg: KX73={1}: no such directory", "kx73cfg: KX73={1}: ディレクトリがありません"},
     {Message::HomeNotADirectory, "kx73cfg: KX73={1}: not a directory", "kx73cfg: KX73={1}: ディレクトリではありません"},
@@ -62,7 +63,13 @@ constexpr MessageRow messageRows[] = {
      "パイロットメッセージの欄の数が {1} です。0 から {2} でなければなりません"},
     {Message::CheckLine, "{1}:{2}: {3}", "{1}:{2}: {3}"},
     {Message::CheckItem, "item {1}: {2}", "項目 {1}: {2}"},
-    {Message::CheckLines, "lines {1} to {2}: {3}", "{1} 行から {2} 行: {3}"},
+    {Message::CheckSetting, "item {1} ({2}, page 1): {3}", "項目 {1}（ページ 1 の {2}）: {3}"},
+    {Message::CheckLines, "lines {1} to {2} ({3} lines): {4}", "{1} 行から {2} 行（{3} 行）: {4}"},
+    {Message::DoubledQuote,
+     "the text holds a doubled quote (\"\"), as spreadsheet tools write a quote; the editor reads it as {1} "
+     "texts, so a save writes them apart without the quotes and every later item moves on by {2}",
+     "文字列に二重引用符が重ねて (\"\") 書かれています（表計算ソフトの引用符の書き方です）。エディタはこれを {1} 個の"
+     "文字列として読むため、保存すると引用符なしの別々の項目になり、後の項目がすべて {2} 個ずつずれます"},
     {Message::QuoteDropped, "the double quote in the text is dropped", "文字列の中の二重引用符は保存されません"},
     {Message::QuoteClosed, "the quoted text has no closing quote; a save adds one",
      "引用符で始まる文字列に閉じる引用符がありません。保存すると付きます"},
@@ -77,8 +84,8 @@ constexpr MessageRow messageRows[] = {
     {Message::NumberForm, "{1} is saved as {2}", "{1} は {2} として保存されます"},
     {Message::NotANumber, "{1} is not a number and is saved as 0", "{1} は数値ではないため 0 として保存されます"},
     {Message::CountRewritten, "the count {1} is saved as {2}", "件数 {1} は {2} として保存されます"},
-    {Message::OutOfRange, "the value {1} of setting {4} is outside its range {2} to {3}",
-     "設定 {4} の値 {1} は範囲 {2} から {3} の外です"},
+    {Message::OutOfRange, "the value {1} is outside its range {2} to {3}; a save keeps it",
+     "値 {1} は範囲 {2} から {3} の外です（保存してもそのままです）"},
     {Message::LineEndLf, "the line ends in LF alone; a save ends it in CR LF",
      "行末が LF だけです。保存すると CR LF になります"},
     {Message::LineEndMissing, "the line has no line end; a save ends it in CR LF",
@@ -87,8 +94,8 @@ constexpr MessageRow messageRows[] = {
      "保存すると別の項目が入ります（ファイルでは項目の行の分け方が違います）"},
     {Message::LinesAdded, "a save adds these lines (the file holds fewer items than it writes)",
      "保存するとこれらの行が加わります（ファイルの項目が保存される数より少ないため）"},
-    {Message::LinesDropped, "these lines come after the last item; a save drops them",
-     "これらの行は最後の項目より後にあり、保存すると消えます"},
+    {Message::LinesDropped, "these lines ({1} bytes) come after the last item; a save drops them",
+     "これらの行（{1} バイト）は最後の項目より後にあり、保存すると消えます"},
     {Message::SpacingChanges, "the spacing between the items changes", "項目の間の空白などが変わります"},
     {Message::CheckClean, "{1}: loads; a save writes it unchanged", "{1}: 読み込めます。保存しても変わりません"},
     {Message::CheckChanges, "{1}: loads; a save changes {2} of its {3} lines",
@@ -174,9 +181,10 @@ std::string_view helpText() {
          "  -h, --help     show this text\n"
          "  --version      show the version\n"
          "\n"
-         "Exit status: 0 saved (or --check: the file loads), 1 no settings file (or\n"
-         "--check: it does not load), 2 wrong arguments or no usable terminal,\n"
-         "130 Ctrl-C, 128+n signal n, 255 a fatal report. See kx73cfg(1).\n";
+         "Exit status: 0 saved (or --check: the file loads, a save writes it unchanged),\n"
+         "1 no settings file (or --check: it does not load), 2 wrong arguments or no\n"
+         "usable terminal, 3 --check: a save would change the file, 130 Ctrl-C,\n"
+         "128+n signal n, 255 a fatal report. See kx73cfg(1).\n";
 }
 
 }  // namespace kx73

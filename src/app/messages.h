@@ -24,6 +24,7 @@ enum class Message {
   TooManyArguments,
   Usage,
   NotASettingsFileName,  // {1} the argument
+  NotARegularFile,       // {1} the argument
   NoSuchPath,            // {1} the argument
   HomeMissing,           // {1} the value of KX73
   HomeNotADirectory,     // {1} the value of KX73
@@ -50,7 +51,9 @@ enum class Message {
   // What a save would change, found by --check.
   CheckLine,          // {1} file, {2} line, {3} the finding
   CheckItem,          // {1} item on the line, {2} the finding
-  CheckLines,         // {1} first line, {2} last line, {3} the finding
+  CheckSetting,       // {1} item on the line, {2} the page-1 setting's label, {3} the finding
+  CheckLines,         // {1} first line, {2} last line, {3} how many lines, {4} the finding
+  DoubledQuote,        // {1} the items it is read as, {2} how many later items move on
   QuoteDropped,
   QuoteClosed,
   NulDropped,
@@ -62,12 +65,12 @@ enum class Message {
   NumberForm,          // {1} as written in the file, {2} as saved
   NotANumber,          // {1} as written in the file
   CountRewritten,      // {1} the count in the file, {2} as saved
-  OutOfRange,          // {1} the value, {2} lowest, {3} highest, {4} the setting's number
+  OutOfRange,          // {1} the value, {2} lowest, {3} highest
   LineEndLf,
   LineEndMissing,
   OtherItems,
   LinesAdded,
-  LinesDropped,
+  LinesDropped,        // {1} their bytes
   SpacingChanges,
   CheckClean,         // {1} file
   CheckChanges,       // {1} file, {2} lines that change, {3} lines in the file

@@ -83,9 +83,9 @@ Position runPages(Console& console, SettingsStore& store, KeySummaryTerminal& ke
 
 EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSetup& setup,
                           KeySummaryTerminal& keySummary) {
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   console.clearScreen();
-  console.setColour(7, 0);
+  console.setColour(Colour::White, Colour::Black);
   SavePlan plan;
   plan.rescueDirectories =
       setup.rescueDirectories.empty() ? rescueDirectories(nullptr, nullptr) : setup.rescueDirectories;
@@ -116,12 +116,12 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
     keySummary.setSettingsFile({});
 
     console.clearScreen();
-    console.setColour(7);
+    console.setColour(Colour::White);
     written = saveEdits(console, store, plan);
   }
   EditorOutcome outcome;
   outcome.writtenFile = fullPath(*written);
-  console.setScreenSize(80, 25);
+  console.giveScreenBack();
   return outcome;
 }
 

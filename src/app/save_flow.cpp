@@ -29,7 +29,7 @@ std::string stderrText(const Text& text, TerminalEncoding encoding) {
 // Rows 1 and 2 as the fatal report has them, then one key.
 void noticeOnScreen(Console& console, const Text& first, const Text& second) {
   console.clearScreen();
-  console.setColour(7, 0);
+  console.setColour(Colour::White, Colour::Black);
   console.placeCursor(1, 1, false);
   console.printText(first);
   console.placeCursor(2, 1);
@@ -80,9 +80,9 @@ enum class Answer { overwrite, backToEditing, rescue };
 // One answer row: its key in the legend's colour, then what it does.
 void printAnswer(Console& console, int row, const char* key, const Text& text) {
   console.placeCursor(row, 1);
-  console.setColour(6);
+  console.setColour(Colour::Yellow);
   console.printText(key);
-  console.setColour(7);
+  console.setColour(Colour::White);
   console.printText("  ");
   console.printText(text);
 }
@@ -91,7 +91,7 @@ void printAnswer(Console& console, int row, const char* key, const Text& text) {
 // (either case) and Ctrl-C answer it; other keys leave it standing.
 Answer askAboutChange(Console& console, const Text& file, const Text& finding) {
   console.clearScreen();
-  console.setColour(7, 0);
+  console.setColour(Colour::White, Colour::Black);
   console.placeCursor(1, 1, false);
   console.printText(saveText::changedOnDisk);
   // The path may take more than a row; the rest follows below it.

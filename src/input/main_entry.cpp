@@ -6,11 +6,11 @@
 #include "catalogue/main_items.h"
 #include "input/line_editor.h"
 #include "items/main_values.h"
-#include "screens/main_values.h"
+#include "screens/main_value_drawing.h"
 
 namespace kx73 {
 
-void changeMainValue(Console& console, SettingsStore& store, int item, std::string_view change) {
+void changeMainValue(Console& console, SettingsStore& store, int item, ValueChange change) {
   MainChange next = mainChangeOf(store, item, change);
   if (!next.changes) return;
   Text& value = store.MainItems.at(static_cast<std::size_t>(item));

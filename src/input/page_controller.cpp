@@ -37,10 +37,11 @@ MarkerPlace markerPlace(int item) {
 void showItemHelp(Console& console, int item) { showHelp(console, firstPage, mainItemRow(item)->help); }
 
 // What a page-1 key changes in the value under the marker, if anything.
-std::optional<Text> changeOf(const KeyText& key) {
-  if (key == keys::left || key == keys::space) return Text{"-1"};
-  if (key == keys::right || key == keys::enter) return Text{"+1"};
-  if (compareText(key, "0") >= 0 && compareText(key, "9") <= 0) return key;
+std::optional<ValueChange> changeOf(const KeyText& key) {
+  if (key == keys::left || key == keys::space) return stepDown;
+  if (key == keys::right || key == keys::enter) return stepUp;
+  // Only the ten one-byte digits: a longer text starting with one is above "9".
+  if (compareText(key, "0") >= 0 && compareText(key, "9") <= 0) return typedDigit(key[0] - '0');
   return std::nullopt;
 }
 
@@ -50,14 +51,14 @@ PageExit runMainPage(Console& console, SettingsStore& store, int startItem) {
   int item = startItem >= 1 && startItem <= lastItem ? startItem : 1;
   for (;;) {
     const MarkerPlace place = markerPlace(item);
-    printAt(console, place.row, place.column, 6, marker);
+    printAt(console, place.row, place.column, Colour::Yellow, marker);
     showItemHelp(console, item);
     const KeyText key = console.waitKey();
-    const std::optional<Text> change = changeOf(key);
+    const std::optional<ValueChange> change = changeOf(key);
     const Move move = change ? Move::None : moveOf(key);
 
     // The marker goes whatever the key, ESC and the page keys included.
-    printAt(console, place.row, place.column, 3, markerBlank);
+    printAt(console, place.row, place.column, Colour::Cyan, markerBlank);
     if (change) changeMainValue(console, store, item, *change);
     if (leavesPage(move)) return {move, {firstPage, item}};
     item = fieldAfter(item, move, 1, lastItem);

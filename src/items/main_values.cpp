@@ -114,8 +114,8 @@ std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int ite
   const Text* name = nullptr;
   switch (kind) {
     case ItemKind::Colour:
-      // Colour 0 would be black on black: a value outside 1..7 shows in 7.
-      display.colour = v >= 1 && v <= 7 ? v : 7;
+      // Colour 0 would be black on black: a value outside 1..7 shows in white.
+      display.colour = v >= 1 && v <= 7 ? static_cast<Colour>(v) : Colour::White;
       shown = fullWidth(text);
       break;
     case ItemKind::Switch:
@@ -167,10 +167,10 @@ std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int ite
   return result;
 }
 
-MainChange mainChangeOf(const SettingsStore& store, int item, std::string_view change) {
+MainChange mainChangeOf(const SettingsStore& store, int item, ValueChange change) {
   const MainItemRow* row = mainItemRow(item);
   MainChange result;
-  if (row == nullptr || row->change == ChangeRule::None || item > store.mainCount || change.empty()) return result;
+  if (row == nullptr || row->change == ChangeRule::None || item > store.mainCount) return result;
   const Text& value = store.MainItems.at(static_cast<std::size_t>(item));
   result.changes = true;
   if (row->change == ChangeRule::Emblem) {
@@ -178,14 +178,13 @@ MainChange mainChangeOf(const SettingsStore& store, int item, std::string_view c
     result.value = value;
     return result;
   }
-  const bool step = change[0] == '+' || change[0] == '-';
-  if (row->change == ChangeRule::Number && !step) {
+  if (row->change == ChangeRule::Number && change.kind == ValueChange::Kind::Digit) {
     result.entry = MainChange::Entry::Number;
-    result.value = Text(change.substr(0, 1));
+    result.value = trimmedDecimal(change.amount);
     return result;
   }
 
-  const int delta = toInt16(parseNumber(change));
+  const int delta = change.amount;
   const int old = toInt16(parseNumber(value));
   int next = old + delta;
   switch (row->change) {

@@ -6,16 +6,24 @@ namespace kx73 {
 
 Console::Console(Terminal& terminal) : terminal_(terminal) {}
 
-// 80 x 24 takes the terminal, 80 x 25 gives it back; each only once. The
-// console is 80 columns wide whatever the pages ask.
-void Console::setScreenSize(int /*columns*/, int rows) {
-  screen_.setRows(rows);
-  if (rows == 24 && !active_) {
-    terminal_.enter();
-    active_ = true;
-  } else if (rows == 25) {
-    giveTerminalBack();
-  }
+namespace {
+
+// The pages' rows, and the rows of the screen the program started on.
+constexpr int pageRows = 24;
+constexpr int rowsAfterRun = 25;
+
+}  // namespace
+
+void Console::takeScreen() {
+  screen_.setRows(pageRows);
+  if (active_) return;
+  terminal_.enter();
+  active_ = true;
+}
+
+void Console::giveScreenBack() {
+  screen_.setRows(rowsAfterRun);
+  giveTerminalBack();
 }
 
 void Console::giveTerminalBack() {
@@ -30,7 +38,10 @@ void Console::placeCursor(std::optional<int> row, std::optional<int> column, std
   screen_.placeCursor(row, column, visible);
 }
 
-void Console::setColour(int foreground, std::optional<int> background) { screen_.setColour(foreground, background); }
+void Console::setColour(Colour foreground, std::optional<Colour> background) {
+  screen_.setColour(static_cast<int>(foreground),
+                    background ? std::optional<int>(static_cast<int>(*background)) : std::nullopt);
+}
 
 void Console::printText(std::string_view text) { screen_.print(text); }
 

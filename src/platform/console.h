@@ -2,6 +2,7 @@
 // on a Screen model, presented through a Terminal backend.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -10,19 +11,26 @@
 
 namespace kx73 {
 
+// The console's eight text colours.
+enum class Colour : std::uint8_t { Black, Blue, Green, Cyan, Red, Magenta, Yellow, White };
+
 class Console {
  public:
   explicit Console(Terminal& terminal);
 
-  // (80, 24) takes the terminal; (80, 25) gives it back as it was.
-  void setScreenSize(int columns, int rows);
+  // The pages' screen, 80 x 24 and cleared, with the terminal taken (only
+  // once: while it is taken, it is not taken again).
+  void takeScreen();
+  // The end of a run: the screen back to the 25 rows it had before, and the
+  // terminal given back as it was.
+  void giveScreenBack();
   // Gives the terminal back as it was, if taken: the end of a run, whatever
-  // way it ends. Taken again only by setScreenSize(80, 24).
+  // way it ends. Taken again only by takeScreen().
   void giveTerminalBack();
   void clearScreen();
   void placeCursor(std::optional<int> row = std::nullopt, std::optional<int> column = std::nullopt,
                    std::optional<bool> visible = std::nullopt);
-  void setColour(int foreground, std::optional<int> background = std::nullopt);
+  void setColour(Colour foreground, std::optional<Colour> background = std::nullopt);
   void printText(std::string_view text);
   void moveToColumn(int n);
 
@@ -37,7 +45,7 @@ class Console {
   void present();
 
   const Screen& screen() const { return screen_; }
-  // True between setScreenSize(80, 24) and giving the terminal back.
+  // True between takeScreen() and giving the terminal back.
   bool active() const { return active_; }
 
  private:

@@ -36,7 +36,7 @@ void fail(Text message) { throw FatalError{std::move(message)}; }
 int reportFatal(Console* console, const FatalError& error, TerminalEncoding encoding) {
   if (console != nullptr && console->active()) {
     console->clearScreen();
-    console->setColour(7, 0);
+    console->setColour(Colour::White, Colour::Black);
     console->placeCursor(1, 1, false);
     console->printText(error.message);
     console->placeCursor(2, 1);

@@ -29,10 +29,10 @@ void showHelp(Console& console, int page, int position) {
   constexpr auto cells = static_cast<std::size_t>(helpCells);
   const Text text = leftBytes(helpText(help.group, help.n), cells);
   console.placeCursor(helpRow, 1);
-  console.setColour(3);
+  console.setColour(Colour::Cyan);
   console.printText(text);
   console.printText(Text(cells - text.size(), ' '));
-  console.setColour(7);
+  console.setColour(Colour::White);
 }
 
 }  // namespace kx73

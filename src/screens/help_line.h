@@ -1,4 +1,4 @@
-// The help line: 100 cells from row 23, column 1, in colour 3.
+// The help line: 100 cells from row 23, column 1, in cyan.
 #pragma once
 
 #include "platform/console.h"

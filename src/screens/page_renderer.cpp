@@ -10,7 +10,7 @@
 #include "catalogue/main_items.h"
 #include "catalogue/page_areas.h"
 #include "catalogue/text_tables.h"
-#include "screens/main_values.h"
+#include "screens/main_value_drawing.h"
 
 namespace kx73 {
 
@@ -24,17 +24,18 @@ const Text titleStart{"\x81\x79\x8a\xc2\x8b\xab\x90\xdd\x92\xe8\x89\xe6\x96\xca\
 // ）】
 const Text titleEnd{"\x81\x6a\x81\x7a"};
 
+// The key names in yellow, what they do in white.
 struct LegendPiece {
-  int colour;
+  Colour colour;
   Text text;
 };
 const LegendPiece legend[] = {
-    {6, "[ESC] "},
-    {7, "SAVE & QUIT   "},
-    {6, "[\x91\x4f\x8d\x73] "},  // [前行] + blank
-    {7, "PAGE DOWN "},
-    {6, "[\x8e\x9f\x8d\x73] "},  // [次行] + blank
-    {7, "PAGE UP"},
+    {Colour::Yellow, "[ESC] "},
+    {Colour::White, "SAVE & QUIT   "},
+    {Colour::Yellow, "[\x91\x4f\x8d\x73] "},  // [前行] + blank
+    {Colour::White, "PAGE DOWN "},
+    {Colour::Yellow, "[\x8e\x9f\x8d\x73] "},  // [次行] + blank
+    {Colour::White, "PAGE UP"},
 };
 
 // "[", `inside` blanks, "]".
@@ -48,13 +49,13 @@ Text bracketText(int inside) {
 void drawFrame(Console& console, int page) {
   console.clearScreen();
   console.placeCursor(titleRow, programNameColumn, false);
-  console.setColour(7);
+  console.setColour(Colour::White);
   console.printText(programName);
   console.printText(versionText);
-  console.setColour(3);
+  console.setColour(Colour::Cyan);
   console.moveToColumn(titleColumn);
   console.printText(titleStart + fullWidthDecimal(page) + titleEnd);
-  console.setColour(6);
+  console.setColour(Colour::Yellow);
   console.placeCursor(legendRow, legendColumn);
   for (const LegendPiece& piece : legend) {
     console.setColour(piece.colour);
@@ -62,17 +63,18 @@ void drawFrame(Console& console, int page) {
   }
 }
 
-// The page-1 list: each category label in colour 6 on the row of its first
-// item, each item label in colour 7 on the item's row, followed by its value.
+// The page-1 list: each category label in yellow on the row of its first
+// item, each item label in white on the item's row, followed by its value
+// in cyan unless it has a colour of its own.
 void drawMainBody(Console& console, const SettingsStore& store) {
   for (int item = 1; item <= lastPlacedItem; ++item) {
     const ItemLabels labels = itemLabels(item);
     if (labels.label == nullptr) continue;
     const MainItemRow& row = *mainItemRow(item);
     const ItemColumnLayout& columns = columnLayout(row.column);
-    if (labels.category != nullptr) printAt(console, row.row, columns.categoryColumn, 6, *labels.category);
-    printAt(console, row.row, columns.labelColumn, 7, *labels.label);
-    console.setColour(3);
+    if (labels.category != nullptr) printAt(console, row.row, columns.categoryColumn, Colour::Yellow, *labels.category);
+    printAt(console, row.row, columns.labelColumn, Colour::White, *labels.label);
+    console.setColour(Colour::Cyan);
     showMainValue(console, store, item);
   }
 }
@@ -94,25 +96,25 @@ std::optional<Text> shownText(const SettingsStore& store, FieldKind kind, int k)
   return trimRight(store.PilotMessageFields(k));
 }
 
-// A table page from its slots, in colour 7: for each set its heading, for
+// A table page from its slots, in white: for each set its heading, for
 // each slot its label and its empty bracket, below each set its divider;
 // then the values the store holds.
 void drawTableBody(Console& console, const SettingsStore& store, int page) {
   const PageLayout layout = pageLayout(page);
   const SetHeading& heading = setHeading(layout.kind);
-  console.setColour(7);
+  console.setColour(Colour::White);
   for (int k = layout.first; k <= layout.last; ++k) {
     const std::optional<SlotOnPage> shown = slotOnPage(layout.kind, k);
     if (!shown) continue;
     const FieldSlot& slot = *shown->slot;
     if (heading.label != nullptr && shown->firstOfSet)
-      printAt(console, shown->setRow, heading.labelColumn, 7, *heading.label + numberLabel(shown->set, heading.numberCells));
+      printAt(console, shown->setRow, heading.labelColumn, Colour::White, *heading.label + numberLabel(shown->set, heading.numberCells));
     if (slot.label.n != 0)
-      printAt(console, shown->place.row - slot.label.rowsAbove, slot.label.column, 7,
+      printAt(console, shown->place.row - slot.label.rowsAbove, slot.label.column, Colour::White,
               TextTables::EnvLabels.at(static_cast<std::size_t>(slot.label.n - 1)));
-    printAt(console, shown->place.row, slot.bracket.column, 7, bracketText(slot.bracket.inside));
+    printAt(console, shown->place.row, slot.bracket.column, Colour::White, bracketText(slot.bracket.inside));
     if (heading.label != nullptr && shown->lastOfSet)
-      printAt(console, shown->setRow + heading.dividerRowInSet, heading.dividerColumn, 7,
+      printAt(console, shown->setRow + heading.dividerRowInSet, heading.dividerColumn, Colour::White,
               Text(static_cast<std::size_t>(heading.dividerCells), '-'));
   }
   for (int k = layout.first; k <= layout.last; ++k)
@@ -128,10 +130,10 @@ void drawPage(Console& console, const SettingsStore& store, int page) {
     return;
   }
   drawTableBody(console, store, page);
-  console.setColour(7);
+  console.setColour(Colour::White);
 }
 
-void printAt(Console& console, int row, int column, int colour, std::string_view text) {
+void printAt(Console& console, int row, int column, Colour colour, std::string_view text) {
   console.placeCursor(row, column);
   console.setColour(colour);
   console.printText(text);

@@ -11,10 +11,10 @@
 namespace kx73 {
 
 // Clears the screen and draws the whole page from the store. Leaves the
-// cursor hidden and colour 7 in force on pages 2 to 39.
+// cursor hidden and white in force on pages 2 to 39.
 void drawPage(Console& console, const SettingsStore& store, int page);
 
-void printAt(Console& console, int row, int column, int colour, std::string_view text);
+void printAt(Console& console, int row, int column, Colour colour, std::string_view text);
 // The set number right-aligned in `width` cells.
 Text numberLabel(int n, int width);
 

@@ -79,6 +79,13 @@ struct ItemLayout {
   }
 };
 
+// The lines a save writes, whatever the store: the counts' line, the page-1
+// lines, the page-2 lines (the last of them takes every entry past the
+// page's), one line per message set.
+inline constexpr int writtenLineCount = 1 + static_cast<int>(mainItemFileLineEnds.size()) +
+                                        static_cast<int>(envEntryFileLineEnds.size()) + 1 +
+                                        comFieldCount / comFieldsPerSet + pilotFieldCount / pilotFieldsPerSet;
+
 // Where one item stands in a file's bytes, for reports that name its line:
 // from its first byte (a quoted text's opening quote) to the byte after its
 // value (the closing quote, when there is one).

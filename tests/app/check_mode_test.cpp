@@ -64,6 +64,7 @@ struct Expected {
   int item;
   Message what;
   std::vector<std::string> arguments;
+  const char* setting = nullptr;  // the page-1 label named, when the case names one
 };
 
 struct DifferenceCase {
@@ -96,18 +97,19 @@ std::vector<DifferenceCase> differenceCases() {
                                      "\",\"" + cp932("勝3") + "\",\"" + cp932("勝4") + "\",\"C:\\PILOT\\168\\\""),
                    {{275, 275, 1, Message::TrailingBlanksDropped, {}}}});
   cases.push_back({"NumbersInOtherForms", withLine(2, "40000,5.0,\"3\",abc,2.5"),
-                   {{2, 2, 1, Message::NumberSaturated, {"40000", "32767"}},
-                    {2, 2, 2, Message::NumberForm, {"5.0", "5"}},
+                   {{2, 2, 1, Message::NumberSaturated, {"40000", "32767"}, "アナウンサー"},
+                    {2, 2, 2, Message::NumberForm, {"5.0", "5"}, "パイロット(１)"},
                     {2, 2, 3, Message::NumberForm, {"\"3\"", "3"}},
-                    {2, 2, 4, Message::NotANumber, {"abc"}},
+                    {2, 2, 4, Message::NotANumber, {"abc"}, "コンピュータ(１)"},
                     {2, 2, 5, Message::NumberForm, {"2.5", "2"}},
-                    {2, 2, 1, Message::OutOfRange, {"32767", "1", "7", "1"}},
-                    {2, 2, 4, Message::OutOfRange, {"0", "1", "7", "4"}}}});
+                    {2, 2, 1, Message::OutOfRange, {"32767", "1", "7"}, "アナウンサー"},
+                    {2, 2, 4, Message::OutOfRange, {"0", "1", "7"}}}});
   // Values a save keeps: only remarked, on lines that may not change at all.
-  cases.push_back({"ValueOutsideItsRange", withLine(2, "7,2,3,5,9"), {{2, 2, 5, Message::OutOfRange, {"9", "1", "7", "5"}}}});
+  cases.push_back({"ValueOutsideItsRange", withLine(2, "7,2,3,5,9"),
+                   {{2, 2, 5, Message::OutOfRange, {"9", "1", "7"}, "コンピュータ(２)"}}});
   cases.push_back({"ValueOutsideItsRangeWrittenOtherwise",
                    withLine(3, "1,2.0,5,50,1,\"ABC\",\"" + cp932("ＸＹ") + "\""),
-                   {{3, 3, 2, Message::NumberForm, {"2.0", "2"}}, {3, 3, 2, Message::OutOfRange, {"2", "0", "1", "7"}}}});
+                   {{3, 3, 2, Message::NumberForm, {"2.0", "2"}}, {3, 3, 2, Message::OutOfRange, {"2", "0", "1"}}}});
   cases.push_back({"BlanksBetweenItems", withLine(2, "7 , 2,3,5,4"), {{2, 2, 0, Message::SpacingChanges, {}}}});
   cases.push_back({"NulInAQuotedText", withLine(7, std::string("\"C:\\KX73\\W") + '\0' +
                                                        "PN\\\",\"C:\\KX73\\F10\\\",\"" + cp932("マッチメーカー") + "\""),
@@ -115,9 +117,8 @@ std::vector<DifferenceCase> differenceCases() {
   {
     std::string unix;
     for (const std::string& l : lines) unix += l + "\n";
-    std::vector<Expected> everyLine;
-    for (int l = 1; l <= 275; ++l) everyLine.push_back({l, l, 0, Message::LineEndLf, {}});
-    cases.push_back({"UnixLineEnds", unix, everyLine});
+    // One cause on every line: one finding over them all.
+    cases.push_back({"UnixLineEnds", unix, {{1, 275, 0, Message::LineEndLf, {}}}});
   }
   {
     std::string noEnd = join(lines);
@@ -135,12 +136,17 @@ std::vector<DifferenceCase> differenceCases() {
                       {1, 1, 5, Message::CountRewritten, {"0", "1008"}},
                       {18, 275, 0, Message::LinesAdded, {}}}});
   }
+  // A quote written doubled inside a text is read as three texts: one
+  // finding, over every line the shift changes.
+  cases.push_back({"DoubledQuote",
+                   withLine(7, "\"say \"\"hi\"\"\",\"C:\\KX73\\F10\\\",\"" + cp932("マッチメーカー") + "\""),
+                   {{7, 275, 1, Message::DoubledQuote, {"3", "2"}}}});
   {
     std::vector<std::string> more = lines;
     for (int i = 0; i < 5; ++i) more.push_back("\"after the last item\"");
-    cases.push_back({"LinesAfterTheLastItem", join(more), {{276, 280, 0, Message::LinesDropped, {}}}});
+    cases.push_back({"LinesAfterTheLastItem", join(more), {{276, 280, 0, Message::LinesDropped, {"115"}}}});
     cases.push_back({"AnEndOfFileByteAndWhatFollows", join(lines) + "\x1a" + "junk\r\n",
-                     {{276, 276, 0, Message::LinesDropped, {}}}});
+                     {{276, 276, 0, Message::LinesDropped, {"7"}}}});
   }
   {
     // The last set spread over two lines, three items each.
@@ -149,7 +155,7 @@ std::vector<DifferenceCase> differenceCases() {
     split.push_back(split[274].substr(third + 1));
     split[274].resize(third);
     cases.push_back({"ItemsOnOtherLines", join(split),
-                     {{275, 275, 0, Message::OtherItems, {}}, {276, 276, 0, Message::LinesDropped, {}}}});
+                     {{275, 275, 0, Message::OtherItems, {}}, {276, 276, 0, Message::LinesDropped, {"29"}}}});
   }
   return cases;
 }
@@ -164,7 +170,8 @@ TEST_P(CheckDifferences, NameExactlyTheLinesARealSaveChanges) {
   std::set<int> reported;
   for (const CheckFinding& f : result.findings)
     if (f.changes)
-      for (int l = f.firstLine; l <= f.lastLine; ++l) reported.insert(l);
+      for (const auto& r : f.ranges)
+        for (int l = r.first; l <= r.last; ++l) reported.insert(l);
   const std::set<int> changed = differingLines(c.bytes, realSave(c.bytes));
   EXPECT_EQ(reported, changed);
   EXPECT_EQ(result.changedLines, static_cast<int>(changed.size()));
@@ -178,6 +185,12 @@ TEST_P(CheckDifferences, NameExactlyTheLinesARealSaveChanges) {
     EXPECT_EQ(f.item, e.item) << i;
     EXPECT_EQ(f.what, e.what) << i << ": " << english.text(f.what);
     EXPECT_EQ(f.arguments, e.arguments) << i;
+    if (e.setting) {
+      EXPECT_EQ(f.setting, e.setting) << i;
+    }
+    // Every change shows the file's line and the saved one; a remark, the file's.
+    EXPECT_TRUE(f.was || f.what == Message::LinesAdded) << i;
+    EXPECT_EQ(f.will.has_value(), f.changes && f.what != Message::LinesDropped) << i;
   }
 }
 
@@ -206,9 +219,14 @@ TEST(Check, ReportLinesNameFileLineAndItem) {
   ASSERT_TRUE(result.loads);
   EXPECT_EQ(checkReportText(result, "/data/KX73SP.DTF", english),
             "/data/KX73SP.DTF:1: item 5: the count 558 is saved as 1008\n"
-            "/data/KX73SP.DTF:2: item 2: 2.0 is saved as 2\n"
-            "/data/KX73SP.DTF:201: lines 201 to 275: a save adds these lines (the file holds fewer items than it "
-            "writes)\n"
+            "  - \"KX73設定\",36,38,270,558\n"
+            "  + \"KX73設定\",36,38,270,1008\n"
+            "/data/KX73SP.DTF:2: item 2 (パイロット(１), page 1): 2.0 is saved as 2\n"
+            "  - 7,2.0,3,5,4\n"
+            "  + 7,2,3,5,4\n"
+            "/data/KX73SP.DTF:201: lines 201 to 275 (75 lines): a save adds these lines (the file holds fewer items "
+            "than it writes)\n"
+            "  + \"\",\"\",\"\",\"\",\"\",\"\"\n"
             "/data/KX73SP.DTF: loads; a save changes 77 of its 200 lines\n");
   const Messages japanese(Language::Japanese, TerminalEncoding::Utf8);
   const std::string report = checkReportText(result, "KX73SP.DTF", japanese);
@@ -249,7 +267,8 @@ TEST(Check, OnBentFilesTheLinesAlwaysAgreeWithTheSave) {
     std::set<int> reported;
     for (const CheckFinding& f : result.findings)
       if (f.changes)
-        for (int l = f.firstLine; l <= f.lastLine; ++l) reported.insert(l);
+        for (const auto& r : f.ranges)
+          for (int l = r.first; l <= r.last; ++l) reported.insert(l);
     ASSERT_EQ(reported, differingLines(bytes, writeSettings(store))) << "round " << round;
   }
   EXPECT_GT(loaded, 100);

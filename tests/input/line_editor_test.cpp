@@ -25,7 +25,7 @@ class LineEditorTest : public ::testing::Test {
   LineEdit edit(std::string_view text, int width, const std::vector<KeyText>& keys,
                    int column = fieldColumn) {
     terminal.addKeys(keys);
-    console.setScreenSize(80, 24);
+    console.takeScreen();
     console.clearScreen();
     if (column > 1) {
       console.placeCursor(fieldRow, column - 1);
@@ -151,7 +151,7 @@ TEST_F(LineEditorTest, RedrawCoversExactlyTheFieldAfterEveryKey) {
 }
 
 TEST_F(LineEditorTest, RedrawPrintsInTheColourInForce) {
-  console.setColour(3);
+  console.setColour(Colour::Cyan);
   edit("a", 4, {"b", keys::down});
   for (int column = fieldColumn; column < fieldColumn + 4; ++column) {
     EXPECT_EQ(console.screen().cell(fieldRow, column).colour, 3) << column;

@@ -25,7 +25,7 @@ using test::repeat;
 class PageControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console.setScreenSize(80, 24);
+    console.takeScreen();
   }
   // Runs the page from its first field on the keys; every key must be read.
   Move run(int page, const std::vector<KeyText>& keys) { return runFrom(startOf(page), keys).move; }

@@ -21,7 +21,7 @@ using test::cp932;
 class TableFieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console.setScreenSize(80, 24);
+    console.takeScreen();
     console.clearScreen();
     for (int row = 3; row <= 22; ++row) {
       console.placeCursor(row, 1);

@@ -1,4 +1,4 @@
-// The page-1 value rules without a screen: what a change text makes of a
+// The page-1 value rules without a screen: what a change makes of a
 // value, or which entry it opens, and the colour and room of a display.
 #include "items/main_values.h"
 
@@ -16,7 +16,7 @@ using Entry = MainChange::Entry;
 struct RuleCase {
   int item;
   const char* before;
-  const char* change;
+  ValueChange change;
   bool changes;
   Entry entry;
   const char* value;  // the new value, or the entry's first text
@@ -24,29 +24,28 @@ struct RuleCase {
 
 TEST(MainChangeOf, EachRuleOfTheCatalogue) {
   const RuleCase cases[] = {
-      {1, "7", "+1", true, Entry::None, "1"},       // colour wraps to its low end
-      {1, "1", "-1", true, Entry::None, "7"},
-      {1, "3", "2", true, Entry::None, "5"},        // a digit adds on a stepped item
-      {6, "1", "+1", true, Entry::None, "0"},       // a switch keeps its lowest bit
-      {6, "0", "-1", true, Entry::None, "1"},
-      {13, "8", "+1", true, Entry::None, "0"},      // announcer 8 wraps to random
-      {14, "6", "+1", true, Entry::None, "1"},
-      {15, "100", "+1", true, Entry::None, "0"},    // a number step wraps to 0
-      {15, "0", "-1", true, Entry::None, "100"},
-      {9, "101", "+1", true, Entry::None, "0"},
-      {15, "7", "3", true, Entry::Number, "3"},     // a digit opens the number entry
-      {17, "7", "0", true, Entry::Number, "0"},
-      {11, "ABC", "+1", true, Entry::Emblem, "ABC"},  // an emblem opens its entry
-      {37, "", "+1", false, Entry::None, ""},       // past the file's items: ignored
-      {38, "", "5", false, Entry::None, ""},
-      {1, "3", "", false, Entry::None, ""},
+      {1, "7", stepUp, true, Entry::None, "1"},       // colour wraps to its low end
+      {1, "1", stepDown, true, Entry::None, "7"},
+      {1, "3", typedDigit(2), true, Entry::None, "5"},        // a digit adds on a stepped item
+      {6, "1", stepUp, true, Entry::None, "0"},       // a switch keeps its lowest bit
+      {6, "0", stepDown, true, Entry::None, "1"},
+      {13, "8", stepUp, true, Entry::None, "0"},      // announcer 8 wraps to random
+      {14, "6", stepUp, true, Entry::None, "1"},
+      {15, "100", stepUp, true, Entry::None, "0"},    // a number step wraps to 0
+      {15, "0", stepDown, true, Entry::None, "100"},
+      {9, "101", stepUp, true, Entry::None, "0"},
+      {15, "7", typedDigit(3), true, Entry::Number, "3"},     // a digit opens the number entry
+      {17, "7", typedDigit(0), true, Entry::Number, "0"},
+      {11, "ABC", stepUp, true, Entry::Emblem, "ABC"},  // an emblem opens its entry
+      {37, "", stepUp, false, Entry::None, ""},       // past the file's items: ignored
+      {38, "", typedDigit(5), false, Entry::None, ""},
   };
   for (const auto& c : cases) {
     SettingsStore store;
     store.create(38, 38);
     store.MainItems[static_cast<std::size_t>(c.item)] = c.before;
     const MainChange got = mainChangeOf(store, c.item, c.change);
-    SCOPED_TRACE("item " + std::to_string(c.item) + " \"" + c.before + "\" " + c.change);
+    SCOPED_TRACE("item " + std::to_string(c.item) + " \"" + c.before + "\" " + std::to_string(c.change.amount));
     EXPECT_EQ(got.changes, c.changes);
     EXPECT_EQ(got.entry, c.entry);
     if (c.changes) {
@@ -58,9 +57,9 @@ TEST(MainChangeOf, EachRuleOfTheCatalogue) {
 TEST(MainChangeOf, ItemsBeyondTheStoreAreIgnored) {
   SettingsStore store;
   store.create(36, 38);
-  EXPECT_FALSE(mainChangeOf(store, 38, "+1").changes);
-  EXPECT_FALSE(mainChangeOf(store, 0, "+1").changes);
-  EXPECT_FALSE(mainChangeOf(store, 39, "+1").changes);
+  EXPECT_FALSE(mainChangeOf(store, 38, stepUp).changes);
+  EXPECT_FALSE(mainChangeOf(store, 0, stepUp).changes);
+  EXPECT_FALSE(mainChangeOf(store, 39, stepUp).changes);
 }
 
 TEST(EnteredNumber, HeldAtTheNearerEndOfTheRange) {
@@ -82,8 +81,8 @@ TEST(MainValueDisplay, ColourRoomAndNothingWithoutAPlace) {
   store.MainItems[2] = "0";
   store.MainItems[38] = std::string(40, 'Z');
   store.MainItems[39] = "X";
-  EXPECT_EQ(mainValueDisplay(store, 1)->colour, 3);
-  EXPECT_EQ(mainValueDisplay(store, 2)->colour, 7) << "colour 0 would not show";
+  EXPECT_EQ(mainValueDisplay(store, 1)->colour, Colour::Cyan);
+  EXPECT_EQ(mainValueDisplay(store, 2)->colour, Colour::White) << "colour 0 would not show";
   EXPECT_FALSE(mainValueDisplay(store, 6)->colour) << "a switch takes the colour in force";
   EXPECT_EQ(mainValueDisplay(store, 38)->text, std::string(12, 'Z')) << "the right half has 12 cells";
   EXPECT_FALSE(mainValueDisplay(store, 39)) << "no place on the page";

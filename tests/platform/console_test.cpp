@@ -21,17 +21,17 @@ TEST(ConsoleScreenSize, TakesTheTerminalAt24RowsAndGivesItBackAt25) {
   ScriptedTerminal terminal;
   Console console(terminal);
   EXPECT_FALSE(console.active());
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   EXPECT_TRUE(terminal.entered());
   EXPECT_TRUE(console.active());
   EXPECT_EQ(console.screen().rows(), 24);
-  console.setScreenSize(80, 24);  // already taken: not taken twice
+  console.takeScreen();  // already taken: not taken twice
   EXPECT_EQ(terminal.enterCount(), 1);
-  console.setScreenSize(80, 25);
+  console.giveScreenBack();
   EXPECT_FALSE(terminal.entered());
   EXPECT_FALSE(console.active());
   EXPECT_EQ(console.screen().rows(), 25);
-  console.setScreenSize(80, 25);
+  console.giveScreenBack();
   EXPECT_EQ(terminal.leaveCount(), 1);
 }
 
@@ -41,27 +41,27 @@ TEST(ConsoleScreenSize, GivingTheTerminalBackHappensOnce) {
   Console console(terminal);
   console.giveTerminalBack();  // never taken: nothing to give back
   EXPECT_EQ(terminal.leaveCount(), 0);
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   console.giveTerminalBack();
   EXPECT_FALSE(terminal.entered());
   EXPECT_FALSE(console.active());
-  console.setScreenSize(80, 25);
+  console.giveScreenBack();
   console.giveTerminalBack();
   EXPECT_EQ(terminal.leaveCount(), 1);
-  console.setScreenSize(80, 24);  // taken again only by the page's own call
+  console.takeScreen();  // taken again only by the page's own call
   EXPECT_EQ(terminal.enterCount(), 2);
 }
 
 TEST(ConsoleOperations, DrawOnTheScreen) {
   ScriptedTerminal terminal;
   Console console(terminal);
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   console.clearScreen();
-  console.setColour(3);
+  console.setColour(Colour::Cyan);
   console.placeCursor(2, 5);
   console.printText(test::cp932("ページ"));
   console.moveToColumn(20);
-  console.setColour(7);
+  console.setColour(Colour::White);
   console.printText("ok");
   console.placeCursor(std::nullopt, std::nullopt, false);
   const Screen& screen = console.screen();
@@ -85,7 +85,7 @@ TEST(ConsoleKeys, PollReturnsAtOnceEmptyWhenNoKeyWaits) {
 TEST(ConsoleKeys, WaitPresentsWhatWasDrawnThenReadsAKey) {
   ScriptedTerminal terminal({keys::esc, "\x82\xa0"});
   Console console(terminal);
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   console.printText("first");
   EXPECT_EQ(console.waitKey(), keys::esc);
   console.printText(" second");
@@ -122,7 +122,7 @@ class BurstTerminal : public Terminal {
 TEST(ConsoleKeys, WaitDrawsOnlyWhenNoKeyIsWaiting) {
   BurstTerminal terminal({"a", "b", "c"});
   Console console(terminal);
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   for (int i = 0; i < 3; ++i) console.printText(console.waitKey());
   EXPECT_EQ(terminal.frames, std::vector<std::string>{"ab      "});
 }

@@ -74,8 +74,8 @@ TEST(FatalTexts, AreTheJapaneseTexts) {
 TEST(ReportFatal, OnTheScreenWaitsForOneKeyAndGivesTheTerminalBack) {
   ScriptedTerminal terminal({"x", "y"});
   Console console(terminal);
-  console.setScreenSize(80, 24);
-  console.setColour(3);
+  console.takeScreen();
+  console.setColour(Colour::Cyan);
   console.printText("page body");
   int status = 0;
   std::string err = stderrOf([&] { status = reportFatal(&console, FatalError{fatalText::diskFull}, TerminalEncoding::Utf8); });
@@ -118,7 +118,7 @@ TEST(ReportFatal, InterruptedWait) {
     std::optional<KeyText> readKey(bool) override { throw Interrupted{2}; }
   } terminal;
   Console console(terminal);
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   bool interrupted = false;
   std::string err = stderrOf([&] {
     try {

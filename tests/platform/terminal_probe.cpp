@@ -27,7 +27,7 @@ namespace {
 
 void drawPattern(kx73::Console& console) {
   console.clearScreen();
-  console.setColour(7);
+  console.setColour(kx73::Colour::White);
   console.placeCursor(1, 1);
   console.printText("PROBE");
   console.placeCursor(2, 1);
@@ -38,10 +38,10 @@ void drawPattern(kx73::Console& console) {
   console.printText("\xb1\xb2\xb3\xb4\xb5\x82\xa0\x82\xa2\x82\xa4|");
   console.placeCursor(4, 1);
   for (int colour = 0; colour < 8; ++colour) {
-    console.setColour(colour);
+    console.setColour(static_cast<kx73::Colour>(colour));
     console.printText("C" + std::to_string(colour));
   }
-  console.setColour(7);
+  console.setColour(kx73::Colour::White);
   console.placeCursor(5, 1);
   console.printText("A\x1b]0;PWNED\x07" "B\x01\x7f" "C");
   console.placeCursor(6, 1);
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
       kx73::terminalEncodingFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
   kx73::Console console(terminal);
   try {
-    console.setScreenSize(80, 24);
+    console.takeScreen();
     drawPattern(console);
     console.present();
     note("ready");

@@ -20,7 +20,7 @@ std::string helpArea(const Screen& screen) { return screen.rowText(23) + screen.
 class HelpLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console.setScreenSize(80, 24);
+    console.takeScreen();
     store.create(38, 38);
   }
   void draw(int page) {

@@ -42,7 +42,7 @@ TEST_P(DrawPage, MatchesItsFixture) {
   const int page = GetParam();
   ScriptedTerminal terminal;
   Console console{terminal};
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   // Whatever was on the screen before is gone.
   console.placeCursor(23, 1, true);
   console.printText(std::string(80, '#'));
@@ -73,7 +73,7 @@ TEST(DrawPageFrame, EveryPageHasItsTitleAndLegend) {
   for (int page = 1; page <= 39; ++page) {
     ScriptedTerminal terminal;
     Console console{terminal};
-    console.setScreenSize(80, 24);
+    console.takeScreen();
     drawPage(console, store, page);
     const Screen& screen = console.screen();
     SCOPED_TRACE("page " + std::to_string(page));
@@ -95,14 +95,14 @@ TEST(DrawPageFrame, OutOfRangePagesAndAnEmptyStoreAreSafe) {
   for (int page : {-1, 0, 40, 32767}) {
     ScriptedTerminal terminal;
     Console console{terminal};
-    console.setScreenSize(80, 24);
+    console.takeScreen();
     EXPECT_NO_THROW(drawPage(console, store, page)) << page;
     EXPECT_EQ(console.screen().scrollCount(), 0) << page;
   }
   for (int page = 1; page <= 39; ++page) {
     ScriptedTerminal terminal;
     Console console{terminal};
-    console.setScreenSize(80, 24);
+    console.takeScreen();
     EXPECT_NO_THROW(drawPage(console, empty, page)) << page;
     EXPECT_EQ(console.screen().scrollCount(), 0) << page;
   }
@@ -115,7 +115,7 @@ TEST(DrawPageEnvironment, MissingEntriesLeaveEmptyBrackets) {
   store.EnvEntries[9] = "LAST";
   ScriptedTerminal terminal;
   Console console{terminal};
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   drawPage(console, store, 2);
   const Screen& screen = console.screen();
   EXPECT_EQ(test::cellsUtf8(screen, 11, 4, 20), "[" + std::string(18, ' ') + "]");
@@ -208,12 +208,12 @@ TEST(DrawField, PrintsItsFirstWidthBytesOnly) {
     SCOPED_TRACE(c.shown);
     ScriptedTerminal terminal;
     Console console{terminal};
-    console.setScreenSize(80, 24);
+    console.takeScreen();
     for (int row = 1; row <= 24; ++row) {
       console.placeCursor(row, 1);
       console.printText(std::string(80, '#'));
     }
-    console.setColour(7);
+    console.setColour(Colour::White);
     drawField(console, c.kind, c.k, c.text);
     const Screen& screen = console.screen();
     const int cells = static_cast<int>(cp932(c.shown).size());
@@ -224,7 +224,7 @@ TEST(DrawField, PrintsItsFirstWidthBytesOnly) {
   }
   ScriptedTerminal terminal;
   Console console{terminal};
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   drawEnvField(console, 39, "HIDDEN");
   drawComField(console, 271, "HIDDEN");
   drawPilotField(console, 0, "HIDDEN");

@@ -85,15 +85,17 @@ TEST(SettingsOrigin, TheProgramReportsAPathTooLong) {
   deep += "/" + std::string(PATH_MAX - 6 - deep.size(), 'e');
   ASSERT_TRUE(fs::create_directory(deep));
   for (const std::string& home : {dir.path() + "/" + std::string(NAME_MAX + 1, 'n'), deep}) {
-    const std::string command = "KX73='" + home + "' LC_ALL=C.UTF-8 '" KX73CFG_BINARY "' --check 2>&1 >/dev/null";
+    const std::string command = "KX73='" + home + "' LC_ALL=C.UTF-8 '" KX73CFG_BINARY "' --check 2>&1";
     std::FILE* out = ::popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::string text;
     char buffer[256];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
     const int status = ::pclose(out);
-    EXPECT_EQ(WEXITSTATUS(status), 255) << home.size();
-    EXPECT_EQ(text, "パス名が長すぎます\n") << home.size();
+    // For the check such a path is a file that does not load.
+    EXPECT_EQ(WEXITSTATUS(status), 1) << home.size();
+    EXPECT_EQ(text, home + ": パス名が長すぎます\n" + home + ": does not load; the editor would end with the fatal report\n")
+        << home.size();
   }
 }
 

@@ -1,4 +1,4 @@
-#include "screens/main_values.h"
+#include "screens/main_value_drawing.h"
 
 #include "items/main_values.h"
 

@@ -8,7 +8,7 @@
 namespace kx73 {
 
 // Writes the display of one item at its place, in the colour in force
-// unless the value has its own. The page sets colour 3 first.
+// unless the value has its own. The page sets cyan first.
 void showMainValue(Console& console, const SettingsStore& store, int item);
 
 }  // namespace kx73

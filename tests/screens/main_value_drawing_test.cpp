@@ -1,6 +1,6 @@
 // showMainValue against the Screen: each display form cell by cell, in its
 // colour, and what it leaves untouched around its place.
-#include "screens/main_values.h"
+#include "screens/main_value_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ void PrintTo(const ValueCase& c, std::ostream* os) { *os << "item " << c.item <<
 class ShowMainValue : public ::testing::TestWithParam<ValueCase> {
  protected:
   void SetUp() override {
-    console.setScreenSize(80, 24);
+    console.takeScreen();
     store.create(40, 38);
     store.EnvEntries[14] = cp932("ﾃﾞｨｰｼﾞｪｲ");  // announcer 3
     store.EnvEntries[11] = longAnnouncer;           // announcer 2
@@ -45,7 +45,7 @@ class ShowMainValue : public ::testing::TestWithParam<ValueCase> {
       console.placeCursor(row, 1);
       console.printText(Text(80, '#'));
     }
-    console.setColour(3);
+    console.setColour(Colour::Cyan);
   }
 
   ScriptedTerminal terminal;
@@ -157,15 +157,15 @@ INSTANTIATE_TEST_SUITE_P(Forms, ShowMainValue, ::testing::ValuesIn(valueCases));
 TEST(ShowMainValueColour, ColourFormLeavesItsColourInForce) {
   ScriptedTerminal terminal;
   Console console{terminal};
-  console.setScreenSize(80, 24);
+  console.takeScreen();
   SettingsStore store;
   store.create(36, 38);
   store.MainItems[2] = "5";
   store.MainItems[6] = "1";
-  console.setColour(3);
+  console.setColour(Colour::Cyan);
   showMainValue(console, store, 2);
   EXPECT_EQ(console.screen().colour(), 5);
-  console.setColour(3);
+  console.setColour(Colour::Cyan);
   showMainValue(console, store, 6);
   EXPECT_EQ(console.screen().colour(), 3);
 }
@@ -190,11 +190,11 @@ TEST(ShowMainValueBounds, OverlongTextsStayInTheirHalf) {
     SCOPED_TRACE("item " + std::to_string(c.item));
     ScriptedTerminal terminal;
     Console console{terminal};
-    console.setScreenSize(80, 24);
+    console.takeScreen();
     SettingsStore store;
     store.create(38, 38);
     store.MainItems[static_cast<std::size_t>(c.item)] = c.text;
-    console.setColour(3);
+    console.setColour(Colour::Cyan);
     showMainValue(console, store, c.item);
     const Screen& screen = console.screen();
     const ItemPlace place = itemPlace(c.item);
