@@ -6,6 +6,7 @@
 set(KX73_POSIX_ONLY_SOURCES
     src/platform/terminal/tty_terminal.cpp
     src/platform/files.cpp
+    src/platform/host_posix.cpp
     src/platform/file_save.cpp
     src/platform/posix_io.cpp
     src/platform/rescue_copy.cpp)
@@ -21,4 +22,12 @@ function(kx73_select_platform_sources var)
     list(FILTER sources EXCLUDE REGEX "/src/platform/win/win_[^/]*\\.cpp$")
   endif()
   set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# What the platform library needs of the system's own libraries: on Windows
+# shell32, for the command line's arguments as UTF-16.
+function(kx73_link_system_libraries target)
+  if(WIN32)
+    target_link_libraries(${target} PUBLIC shell32)
+  endif()
 endfunction()

@@ -13,6 +13,7 @@
 #include "catalogue/table_pages.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/text.h"
 
 namespace kx73 {
@@ -549,7 +550,7 @@ CheckResult checkSettingsBytes(std::string_view head, const FileTail& tail, cons
   return result;
 }
 
-std::optional<LoadFaultLine> loadFaultLine(std::string_view bytes, std::string_view hostFileName,
+std::optional<LoadFaultLine> loadFaultLine(std::string_view bytes, std::string_view hostFile,
                                            const Messages& messages) {
   const auto fault = findLoadFault(bytes);
   if (!fault) return std::nullopt;
@@ -560,8 +561,10 @@ std::optional<LoadFaultLine> loadFaultLine(std::string_view bytes, std::string_v
                                             in.text(fault->what, {a[0], a[1], a[2], a[3]})});
   };
   const Messages screen(messages.language(), TerminalEncoding::ShiftJis);
-  return LoadFaultLine{line(screen, hostTextToCp932(hostFileName, messages.encoding())),
-                       line(messages, hostFileName)};
+  // The screen's row has room for the name alone; stderr names the file in
+  // full, as the program's other lines do.
+  return LoadFaultLine{line(screen, hostTextToCp932(splitHostPath(hostFile).name, messages.encoding())),
+                       "kx73cfg: " + line(messages, hostFile)};
 }
 
 std::string checkReportText(const CheckResult& result, std::string_view fileName, const Messages& messages) {

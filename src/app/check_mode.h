@@ -82,13 +82,15 @@ std::optional<std::size_t> checkedExtent(std::string_view bytes, bool whole);
 std::optional<CheckFinding> findLoadFault(std::string_view bytes);
 
 // The line below the fatal report of a file that does not load, "NAME:LINE:
-// item N: why": CP932 for the screen, in the messages' encoding for stderr.
-// Nothing when the bytes load or the fault has no place in them.
+// item N: why": CP932 for the screen with the file's name, in the messages'
+// encoding for stderr as "kx73cfg: /full/path/NAME:LINE: ...". `hostFile` is
+// the file's full host path. Nothing when the bytes load or the fault has
+// no place in them.
 struct LoadFaultLine {
   Text onScreen;
   std::string onStderr;
 };
-std::optional<LoadFaultLine> loadFaultLine(std::string_view bytes, std::string_view hostFileName,
+std::optional<LoadFaultLine> loadFaultLine(std::string_view bytes, std::string_view hostFile,
                                            const Messages& messages);
 
 // The report's lines, each "FILE:LINE: message" with the line as it is and

@@ -3,19 +3,13 @@
 // editor then looks for KX73SP.DTF and KX73.DTF there as always.
 #include "app/command_line.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "app/run_editor.h"
-#include "platform/file_texts.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "settings/settings_file.h"
 
 namespace kx73 {
@@ -27,51 +21,10 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-enum class PathKind { Missing, Directory, File, Other };
-
-// A host directory without the "/" at its end ("/" stays).
+// A directory named with "/" at its end ("/" stays).
 std::string withoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
-}
-
-// What a host path names, links followed.
-PathKind pathKind(const std::string& path) {
-  struct stat st {};
-  // "name/" would fail for a file: the question is what the name is.
-  const std::string name = withoutTrailingSlash(path);
-  if (::stat(name.empty() ? "." : name.c_str(), &st) != 0) {
-    // Longer than the system takes: reported as such, not as missing.
-    if (errno == ENAMETOOLONG) fail(fatalText::pathTooLong);
-    return PathKind::Missing;
-  }
-  if ((st.st_mode & S_IFMT) == S_IFDIR) return PathKind::Directory;
-  if ((st.st_mode & S_IFMT) == S_IFREG) return PathKind::File;
-  return PathKind::Other;
-}
-
-// The absolute form of a host directory, for messages: the current
-// directory in front of a relative one, "./" and trailing "/" left out.
-std::string absoluteDirectory(const std::string& hostDirectory) {
-#ifdef _WIN32
-  // Windows host paths are full already.
-  std::string full = hostDirectory;
-  while (full.size() > 3 && (full.back() == '\\' || full.back() == '/')) full.pop_back();
-  return full;
-#else
-  std::string_view rest = hostDirectory;
-  while (rest.substr(0, 2) == "./") rest.remove_prefix(2);
-  if (rest == ".") rest = {};
-  std::string full;
-  if (rest.empty() || rest.front() != '/') {
-    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
-    if (cwd) full = cwd.get();
-    if (!rest.empty() && (full.empty() || full.back() != '/')) full += '/';
-  }
-  full += rest;
-  while (full.size() > 1 && full.back() == '/') full.pop_back();
-  return full;
-#endif
 }
 
 }  // namespace
@@ -124,16 +77,12 @@ SettingsPlace findSettingsPlace(const std::optional<std::string>& argument, cons
         place.homeDirectory = homeDirectoryFrom(withoutTrailingSlash(*argument).c_str());
         break;
       case PathKind::File: {
-        const std::size_t slash = argument->rfind('/');
-        const std::string name = slash == std::string::npos ? *argument : argument->substr(slash + 1);
-        if (!isSettingsFileName(name)) {
+        const HostPathParts parts = splitHostPath(*argument);
+        if (!isSettingsFileName(parts.name)) {
           place.problem = PlaceProblem::NotASettingsFileName;
           return place;
         }
-        // "/KX73.DTF" lies in "/"; "KX73.DTF" in the current directory.
-        const std::string directory =
-            slash == std::string::npos ? std::string() : withoutTrailingSlash(argument->substr(0, slash + 1));
-        place.homeDirectory = homeDirectoryFrom(directory.c_str());
+        place.homeDirectory = homeDirectoryFrom(parts.directory.c_str());
         break;
       }
       case PathKind::Other: {
@@ -163,7 +112,7 @@ SettingsPlace findSettingsPlace(const std::optional<std::string>& argument, cons
       return place;
     }
   }
-  place.searchedDirectory = absoluteDirectory(hostPathIn(place.homeDirectory, "", encoding));
+  place.searchedDirectory = absolutePath(hostPathIn(place.homeDirectory, "", encoding));
   const auto found = findSettingsFile(place.homeDirectory, encoding);
   if (!found) {
     place.problem = PlaceProblem::NoSettingsFile;

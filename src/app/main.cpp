@@ -13,14 +13,8 @@
 #include "app/messages.h"
 #include "app/run_editor.h"
 #include "platform/fatal.h"
-#ifdef _WIN32
-#include "platform/win/win_console_terminal.h"
-#include "platform/win/win_environment.h"
-#else
-#include <unistd.h>
-
-#include "platform/terminal/tty_terminal.h"
-#endif
+#include "platform/files.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -45,20 +39,16 @@ std::string placeMessage(const kx73::Messages& messages, const kx73::SettingsPla
   return messages.text(Message::NoSettingsFile, {place.searchedDirectory});
 }
 
-#ifndef _WIN32  // the Windows console has no terminal type
-// A terminal type that cannot show the screen: none at all, or "dumb".
-bool terminalTypeUnusable(const char* term, const kx73::Messages& messages) {
-  if (term == nullptr || *term == '\0') {
-    say(stderr, messages.text(Message::TermUnset));
-    return true;
+// The message for a terminal the screen cannot be shown on.
+Message terminalMessage(kx73::TerminalProblem problem) {
+  switch (problem) {
+    case kx73::TerminalProblem::TypeUnset: return Message::TermUnset;
+    case kx73::TerminalProblem::TypeDumb: return Message::TermDumb;
+    case kx73::TerminalProblem::NotATerminal:
+    case kx73::TerminalProblem::None: break;
   }
-  if (std::string_view(term) == "dumb") {
-    say(stderr, messages.text(Message::TermDumb));
-    return true;
-  }
-  return false;
+  return Message::NeedsTerminal;
 }
-#endif
 
 // Where the settings are, or nothing after saying on stderr why there is
 // no place to use; `status` is then the one to end with. A path the system
@@ -88,23 +78,18 @@ std::optional<kx73::SettingsPlace> settingsPlace(const kx73::CommandLine& line, 
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  // The console prints UTF-8 while the program runs; the environment is
-  // UTF-16 and is read in that encoding.
-  const kx73::ConsoleOutputInUtf8 utf8Output;
-  const kx73::TerminalEncoding encoding = kx73::consoleEncoding();
-  bool kx73Set = false;
-  const std::string kx73Value = kx73::environmentValue(L"KX73", encoding, &kx73Set);
-  const char* const kx73Variable = kx73Set ? kx73Value.c_str() : nullptr;
-#else
-  const kx73::TerminalEncoding encoding =
-      kx73::terminalEncodingFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-  const char* const kx73Variable = std::getenv("KX73");
-#endif
+  const kx73::HostProcess host(argc, argv);
+  const kx73::HostEnvironment& environment = host.environment();
+  const kx73::TerminalEncoding encoding = host.encoding();
+  const char* const kx73Variable = environment.kx73 ? environment.kx73->c_str() : nullptr;
+  const auto orNull = [](const std::optional<std::string>& value) { return value ? value->c_str() : nullptr; };
   const kx73::Messages messages(
-      kx73::messageLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")), encoding);
+      kx73::messageLanguage(orNull(environment.lcAll), orNull(environment.lcMessages), orNull(environment.lang)),
+      encoding);
 
-  const kx73::CommandLine line = kx73::parseCommandLine({argv + (argc > 0 ? 1 : 0), argv + argc});
+  std::vector<const char*> arguments;
+  for (const std::string& argument : host.arguments()) arguments.push_back(argument.c_str());
+  const kx73::CommandLine line = kx73::parseCommandLine(arguments);
   switch (line.action) {
     case kx73::CommandAction::Help:
       std::fputs(kx73::helpText().data(), stdout);
@@ -130,13 +115,9 @@ int main(int argc, char** argv) {
     return report.status;
   }
 
-#ifdef _WIN32
-  if (!kx73::haveConsole()) {
-#else
-  if (terminalTypeUnusable(std::getenv("TERM"), messages)) return 2;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-#endif
-    say(stderr, messages.text(Message::NeedsTerminal));
+  if (const kx73::TerminalProblem problem = kx73::terminalProblem(environment);
+      problem != kx73::TerminalProblem::None) {
+    say(stderr, messages.text(terminalMessage(problem)));
     return 2;
   }
   const auto place = settingsPlace(line, kx73Variable, encoding, messages, placeStatus);
@@ -144,13 +125,9 @@ int main(int argc, char** argv) {
 
   kx73::EditorOutcome outcome;
   try {
-#ifdef _WIN32
-    kx73::WinConsoleTerminal terminal;
-#else
-    kx73::TtyTerminal terminal(encoding);
-#endif
-    outcome = kx73::runEditor(terminal, {place->homeDirectory, encoding, messages.language(),
-                                         kx73::rescueDirectories(std::getenv("TMPDIR"), std::getenv("HOME"))});
+    const std::unique_ptr<kx73::Terminal> terminal = kx73::makeTerminal(encoding);
+    outcome = kx73::runEditor(*terminal, {place->homeDirectory, encoding, messages.language(),
+                                          kx73::rescueDirectories(orNull(environment.tmpdir), orNull(environment.home))});
   } catch (const std::exception& error) {
     // The terminal is already given back; nothing was saved.
     say(stderr, messages.text(Message::Unexpected, {error.what()}));
@@ -160,12 +137,8 @@ int main(int argc, char** argv) {
   if (outcome.signal != 0) {
     say(stderr, outcome.signal == SIGINT ? messages.text(Message::QuitWithCtrlC)
                                          : messages.text(Message::EndedBySignal, {kx73::signalName(outcome.signal)}));
-#ifdef _WIN32
-    return outcome.status;  // no signal to end by: 130 after Ctrl-C, 129 after a close
-#else
-    // By that signal, so that a calling shell sees it (and a loop stops).
-    kx73::endBySignal(outcome.signal);
-#endif
+    // On POSIX by that signal, so that a calling shell sees it (and a loop stops).
+    return kx73::endAfterInterruption(outcome.signal, outcome.status);
   }
   if (outcome.status == 0 && !outcome.writtenFile.empty()) {
     say(stdout, messages.text(Message::Saved, {outcome.writtenFile}));

@@ -4,8 +4,6 @@
 // bytes, control bytes escaped.
 #include "app/messages.h"
 
-#include <csignal>
-
 namespace kx73 {
 namespace {
 
@@ -119,25 +117,6 @@ Language messageLanguage(const char* lcAll, const char* lcMessages, const char* 
     if (name != nullptr && *name != '\0') return startsWithJa(name) ? Language::Japanese : Language::English;
   }
   return Language::English;
-}
-
-#ifdef _WIN32
-// Windows defines few signal numbers; a closed console arrives as a hang-up.
-enum : int { SIGHUP = 1, SIGQUIT = 3, SIGUSR1 = 10, SIGUSR2 = 12, SIGPIPE = 13, SIGALRM = 14 };
-#endif
-
-std::string signalName(int signal) {
-  switch (signal) {
-    case SIGHUP: return "SIGHUP";
-    case SIGINT: return "SIGINT";
-    case SIGQUIT: return "SIGQUIT";
-    case SIGTERM: return "SIGTERM";
-    case SIGPIPE: return "SIGPIPE";
-    case SIGALRM: return "SIGALRM";
-    case SIGUSR1: return "SIGUSR1";
-    case SIGUSR2: return "SIGUSR2";
-    default: return "signal " + std::to_string(signal);
-  }
 }
 
 std::string Messages::text(Message message, std::initializer_list<std::string_view> arguments) const {

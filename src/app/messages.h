@@ -77,9 +77,6 @@ enum class Message {
   CheckFailed,        // {1} file
 };
 
-// Signal names for the messages: "SIGTERM", or "signal 40".
-std::string signalName(int signal);
-
 class Messages {
  public:
   Messages(Language language, TerminalEncoding encoding) : language_(language), encoding_(encoding) {}

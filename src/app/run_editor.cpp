@@ -4,8 +4,6 @@
 // arrives as Interrupted with the terminal already given back. Neither saves.
 #include "app/run_editor.h"
 
-#include <unistd.h>
-
 #include <memory>
 #include <optional>
 
@@ -17,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "screens/key_summary.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
@@ -32,22 +31,6 @@ Text homeDirectoryFrom(const char* kx73) {
 
 namespace {
 
-// The full path, so that it says where the file is whatever the directory.
-// (std::filesystem would link the locale's converters into the program.)
-std::string fullPath(const std::string& hostPath) {
-#ifdef _WIN32
-  return hostPath;  // the Windows file layer names files by full paths
-#endif
-  if (hostPath.empty() || hostPath.front() == '/') return hostPath;
-  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
-  if (!cwd) return hostPath;
-  std::string full(cwd.get());
-  if (full.empty() || full.back() != '/') full += '/';
-  std::string_view rest = hostPath;
-  while (rest.substr(0, 2) == "./") rest.remove_prefix(2);
-  return full + std::string(rest);
-}
-
 // A file that does not load: below the report, where it broke.
 void addLoadFaultLine(FatalError& error, const EditorSetup& setup) {
   const auto hostPath = findSettingsFile(setup.homeDirectory, setup.encoding);
@@ -58,13 +41,7 @@ void addLoadFaultLine(FatalError& error, const EditorSetup& setup) {
   } catch (const FatalError&) {
     return;
   }
-#ifdef _WIN32
-  const std::size_t slash = hostPath->find_last_of("\\/");
-#else
-  const std::size_t slash = hostPath->find_last_of('/');
-#endif
-  const std::string name = slash == std::string::npos ? *hostPath : hostPath->substr(slash + 1);
-  if (auto line = loadFaultLine(bytes, name, Messages(setup.language, setup.encoding))) {
+  if (auto line = loadFaultLine(bytes, absolutePath(*hostPath), Messages(setup.language, setup.encoding))) {
     error.note = std::move(line->onScreen);
     error.noteOnStderr = std::move(line->onStderr);
   }
@@ -102,7 +79,7 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
     console.giveTerminalBack();
     return {};
   }
-  plan.fullPath = fullPath;
+  plan.fullPath = absolutePath;
   noticeWhenUnsavable(console, plan);
   std::optional<std::string> written;
   // Where editing goes on when the save's question sends the user back:
@@ -111,7 +88,7 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
   while (!written) {
     // From here to the end of the page loop F1 shows the page's keys.
     if (auto file = findSettingsFile(setup.homeDirectory, setup.encoding))
-      keySummary.setSettingsFile(hostTextToCp932(fullPath(*file), setup.encoding));
+      keySummary.setSettingsFile(hostTextToCp932(absolutePath(*file), setup.encoding));
     at = runPages(console, store, keySummary, at);
     keySummary.setSettingsFile({});
 
@@ -120,7 +97,7 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
     written = saveEdits(console, store, plan);
   }
   EditorOutcome outcome;
-  outcome.writtenFile = fullPath(*written);
+  outcome.writtenFile = absolutePath(*written);
   console.giveScreenBack();
   return outcome;
 }

@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "platform/host.h"
 #include "support/screen_text.h"
 
 namespace kx73 {

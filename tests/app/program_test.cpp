@@ -369,15 +369,17 @@ TEST_F(ProgramTest, ALoadFaultIsLocatedOnStderrToo) {
     std::string located;
   };
   const Row rows[] = {
-      {"C.UTF-8", "KX73SP.DTF:12: item 3: the file ends inside a quoted text"},
-      {"ja_JP.UTF-8", "KX73SP.DTF:12: 項目 3: 引用符で始まる文字列の途中でファイルが終わっています"},
+      {"C.UTF-8", ":12: item 3: the file ends inside a quoted text"},
+      {"ja_JP.UTF-8", ":12: 項目 3: 引用符で始まる文字列の途中でファイルが終わっています"},
   };
   for (const Row& row : rows) {
     Launch l{{"settings"}, {{"LANG", row.lang}}, root(), true, {"x"}};
     l.pageShows = "何かキーを押してください";
     const Outcome o = launch(l);
     EXPECT_EQ(o.status, 255) << row.lang;
-    EXPECT_EQ(o.err, "ファイルにもうデータがありません\n" + row.located + "\n") << row.lang;
+    // Without the key prompt, and with the file's full path as every line has it.
+    EXPECT_EQ(o.err, "ファイルにもうデータがありません\nkx73cfg: " + root() + "/settings/KX73SP.DTF" + row.located + "\n")
+        << row.lang;
     EXPECT_EQ(test::directoryNames(tree.file("settings")), std::vector<std::string>{"KX73SP.DTF"});
   }
 }

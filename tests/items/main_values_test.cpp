@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "catalogue/table_pages.h"
 #include "support/settings_fixture.h"
 
 namespace kx73 {
@@ -89,6 +90,32 @@ TEST(MainValueDisplay, ColourRoomAndNothingWithoutAPlace) {
   EXPECT_FALSE(mainValueDisplay(store, 0));
   store.create(36, 38);
   EXPECT_FALSE(mainValueDisplay(store, 37)) << "no text in the store";
+}
+
+// The announcer item names the announcer's entry only while the store
+// holds it: a store that ends exactly before the entry shows the number
+// alone, and nothing past the entries is read.
+TEST(MainValueDisplay, AnnouncerNameOnlyFromAnEntryTheStoreHolds) {
+  struct Case {
+    int announcer;
+    int envCount;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {3, announcerEntry(3), "3:SATO"},      // the last entry the store holds
+      {3, announcerEntry(3) - 1, "3:"},      // one past the last
+      {8, announcerEntry(8) - 1, "8:"},
+      {1, announcerEntry(1), "1:SATO"},
+  };
+  for (const Case& c : cases) {
+    SettingsStore store;
+    store.create(36, static_cast<std::int16_t>(c.envCount));
+    store.MainItems[13] = std::to_string(c.announcer);
+    store.EnvEntries.back() = "SATO";
+    SCOPED_TRACE("announcer " + std::to_string(c.announcer) + ", entries up to " + std::to_string(c.envCount));
+    ASSERT_EQ(store.EnvEntries.size(), static_cast<std::size_t>(c.envCount) + 1);
+    EXPECT_EQ(mainValueDisplay(store, 13)->text, c.shown);
+  }
 }
 
 }  // namespace

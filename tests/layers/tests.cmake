@@ -11,3 +11,7 @@ endforeach()
 add_test(NAME layers_include_only_lower_layers
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DLAYERS=${KX73_LAYER_LIST}
                  -P ${CMAKE_CURRENT_LIST_DIR}/check_includes.cmake)
+add_test(NAME layers_include_check_fails_on_planted_faults
+         COMMAND ${CMAKE_COMMAND} -DLAYERS=${KX73_LAYER_LIST} -DCHECK=${CMAKE_CURRENT_LIST_DIR}/check_includes.cmake
+                 -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/layers_include_check
+                 -P ${CMAKE_CURRENT_LIST_DIR}/check_includes_test.cmake)

@@ -11,6 +11,7 @@
 #include <map>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -311,6 +312,18 @@ TEST(ScreenSize, RowsChangeAndTheLastRowScrolls) {
   screen.setRows(24);
   EXPECT_EQ(screen.rows(), 24);
   EXPECT_THROW(screen.cell(25, 1), std::out_of_range);
+}
+
+// A cell or row off the grid is an error, never a cell of a neighbour row.
+TEST(ScreenSize, EveryPlaceOffTheGridThrows) {
+  const Screen screen;
+  for (auto [row, column] : {std::pair{0, 1}, std::pair{0, 40}, std::pair{-1, 1}, std::pair{1, 0}, std::pair{1, 81},
+                             std::pair{24, 81}, std::pair{25, 1}})
+    EXPECT_THROW(screen.cell(row, column), std::out_of_range) << row << "," << column;
+  for (auto [row, column] : {std::pair{1, 1}, std::pair{1, 80}, std::pair{24, 1}, std::pair{24, 80}})
+    EXPECT_NO_THROW(screen.cell(row, column)) << row << "," << column;
+  EXPECT_THROW(screen.rowCells(0), std::out_of_range);
+  EXPECT_THROW(screen.rowCells(25), std::out_of_range);
 }
 
 TEST(ScreenColour, CellsTakeColourAndBackgroundInForce) {
