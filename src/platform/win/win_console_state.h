@@ -1,6 +1,6 @@
 // The console as the program found it, given back on every way out.
 //
-// What changes the console (ConsoleOutputInUtf8, the editor's
+// What changes the console (HostProcess, ConsoleOutputInUtf8, the editor's
 // WinConsoleTerminal) holds it through a ConsoleHold. The first hold
 // records the console as found: both code pages, the input mode, the active
 // screen buffer and its mode. Each holder gives back its own changes on the

@@ -16,9 +16,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/screen.h"
 #include "platform/win/win_console_terminal.h"
-#include "platform/win/win_environment.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ ConsoleState stateNow(HANDLE input, HANDLE output) {
 }
 
 int child(const std::string& way) {
-  const kx73::ConsoleOutputInUtf8 utf8Output;
+  const kx73::HostProcess host(0, nullptr);  // as main: the console's output in UTF-8
   kx73::WinConsoleTerminal terminal;
   terminal.enter();
   kx73::Screen screen;
