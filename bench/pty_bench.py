@@ -45,6 +45,7 @@ a test. Standard library only.
 import argparse
 import fcntl
 import os
+import re
 import select
 import shutil
 import signal
@@ -385,10 +386,11 @@ def time_first_frames(programs, sample, quiet, runs):
             s, d = spawn(p, sample)
             _, first, last = first_frame(s, quiet)
             cpu = s.cpu_ms()
+            peak = s.peak_memory_kb()
             s.finish(p.quit_keys)
             shutil.rmtree(d, ignore_errors=True)
             if last is not None:
-                r[p.name] = {"frame": last, "first": first, "cpu": cpu}
+                r[p.name] = {"frame": last, "first": first, "cpu": cpu, "peak": peak}
         rounds.append(r)
     return rounds
 
@@ -469,6 +471,157 @@ def count_paste_syscalls(program, sample, quiet, work):
     return counts
 
 
+def make_large_sample(sample, size, path):
+    """The sample's 275 lines, then lines like them (its own lines again,
+    from the second on) after its last item, up to `size` bytes."""
+    with open(sample, "rb") as f:
+        data = f.read()
+    lines = data.split(b"\r\n")
+    filler = b"\r\n".join(lines[1:-1]) + b"\r\n"
+    with open(path, "wb") as out:
+        out.write(data)
+        written = len(data)
+        chunk = filler * max(1, (1 << 20) // len(filler))
+        while written < size:
+            part = chunk[:size - written]
+            part = part[:part.rfind(b"\r\n") + 2] or chunk[:size - written]
+            out.write(part)
+            written += len(part)
+    return path
+
+
+def run_child(argv, env):
+    """Runs a program to its end without a terminal; its wall time in ms,
+    its peak memory in kB and its exit status. The peak is the one GNU time
+    reports: a child spawned from this script would carry the script's own
+    memory in its ru_maxrss across the exec. None for it without time."""
+    timer = shutil.which("time") or ("/usr/bin/time" if os.path.exists("/usr/bin/time") else None)
+    devnull = os.open(os.devnull, os.O_RDWR)
+    actions = [(os.POSIX_SPAWN_DUP2, devnull, 0), (os.POSIX_SPAWN_DUP2, devnull, 1),
+               (os.POSIX_SPAWN_DUP2, devnull, 2)]
+    fd, report = tempfile.mkstemp(prefix="kx73bench.time.")
+    os.close(fd)
+    full = [timer, "-f", "%M", "-o", report] + argv if timer else argv
+    start = time.monotonic()
+    pid = os.posix_spawn(full[0], full, env, file_actions=actions)
+    _, status, _ = os.wait4(pid, 0)
+    elapsed = (time.monotonic() - start) * 1000
+    os.close(devnull)
+    peak = None
+    with open(report) as f:
+        text = f.read().split()
+        if text and text[-1].isdigit():
+            peak = int(text[-1])
+    os.unlink(report)
+    return elapsed, peak, os.waitstatus_to_exitcode(status)
+
+
+def time_checks(editors, path, runs):
+    """Per round: `--check` of the file by each build and `cat` of it."""
+    env = base_env(os.path.dirname(path))
+    cat = shutil.which("cat")
+    rounds = []
+    for _ in range(runs):
+        r = {}
+        for name, binary in editors:
+            ms, peak, status = run_child([binary, "--check", path], env)
+            r[name] = {"check": ms, "check_peak": peak, "check_status": status}
+        ms, peak, _ = run_child([cat, path], env)
+        r["cat"] = {"check": ms, "check_peak": peak}
+        rounds.append(r)
+    return rounds
+
+
+def count_instructions(argv, env, work, name):
+    """The program's own instructions until its first frame has been
+    written, by callgrind collecting only inside main and the program's
+    static initialisers (the C++ runtime's among them): not the loader nor
+    libc's start. None without valgrind."""
+    valgrind = shutil.which("valgrind")
+    if valgrind is None:
+        return None
+    base = os.path.join(work, "callgrind." + name.replace(" ", "_").replace("(", "").replace(")", ""))
+    m, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+    proc = subprocess.Popen([valgrind, "--tool=callgrind", "--dump-before=poll", "--dump-instr=no",
+                             "--collect-atstart=no", "--toggle-collect=main",
+                             "--toggle-collect=_GLOBAL__sub_I_*",
+                             f"--callgrind-out-file={base}.%p"] + argv,
+                            stdin=slave, stdout=slave, stderr=subprocess.DEVNULL, env=env,
+                            start_new_session=True)
+    os.close(slave)
+    deadline = time.monotonic() + 60
+    seen = bytearray()
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([m], [], [], 0.2)
+        if ready:
+            try:
+                seen += os.read(m, 65536)
+            except OSError:
+                break
+        elif len(seen) > 1000:
+            break  # the frame is out and the program waits for a key
+    os.killpg(proc.pid, signal.SIGKILL)
+    proc.wait()
+    os.close(m)
+    # One profile up to each poll; the parts are added up to the one in
+    # which the frame was written.
+    prefix = os.path.basename(base) + "."
+    parts = sorted((p for p in os.listdir(work) if p.startswith(prefix) and p[len(prefix):].count(".") == 1),
+                   key=lambda p: int(p.rsplit(".", 1)[1]))
+    writes = re.compile(r"^c?fn=\(\d+\) (write|__libc_write|__GI___libc_write|__write)$")
+    total = 0
+    for part in parts:
+        wrote = False
+        with open(os.path.join(work, part), errors="replace") as f:
+            for line in f:
+                if line.startswith("summary:"):
+                    total += int(line.split()[1])
+                elif writes.match(line.strip()):
+                    wrote = True
+        if wrote:
+            return total
+    return None
+
+
+def count_startup_syscalls(argv, env, work, name):
+    """System calls from the start until the first write (the first frame),
+    by strace: the total and the four most frequent. None without strace."""
+    strace = shutil.which("strace")
+    if strace is None:
+        return None
+    out = os.path.join(work, "strace-start." + name.replace(" ", "_").replace("(", "").replace(")", ""))
+    m, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+    proc = subprocess.Popen([strace, "-o", out] + argv, stdin=slave, stdout=slave,
+                            stderr=subprocess.DEVNULL, env=env, start_new_session=True)
+    os.close(slave)
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([m], [], [], 0.3)
+        if not ready:
+            break
+        try:
+            os.read(m, 65536)
+        except OSError:
+            break
+    os.killpg(proc.pid, signal.SIGKILL)
+    proc.wait()
+    os.close(m)
+    counts = {}
+    with open(out) as f:
+        for line in f:
+            call = line.split("(", 1)[0].strip()
+            if not call or call.startswith(("+++", "---")):
+                continue
+            if call == "execve":
+                continue
+            if call == "write":
+                break
+            counts[call] = counts.get(call, 0) + 1
+    return counts
+
+
 def build_floor(work, static=False):
     source = os.path.join(HERE, "frame_floor.cpp")
     binary = os.path.join(work, "frame_floor-static" if static else "frame_floor")
@@ -522,6 +675,10 @@ def main():
     ap.add_argument("--quiet-ms", type=int, default=300)
     ap.add_argument("--idle-s", type=float, default=3.0)
     ap.add_argument("--no-nano", action="store_true")
+    ap.add_argument("--large-mb", type=float, default=60,
+                    help="size of the large settings file (the sample's lines, then valid lines "
+                         "after its last item); 0 leaves the large-file rows out")
+    ap.add_argument("--large-runs", type=int, default=5, help="rounds with the large file")
     ap.add_argument("--realtime", action="store_true",
                     help="run the script and every program under SCHED_FIFO (root): on a busy "
                          "machine the programs then wait for no other process")
@@ -595,6 +752,33 @@ def main():
             programs.append(nano)
             key_programs.append(nano)
         starts = time_first_frames(programs, args.sample, quiet, args.runs)
+        # Start-up under the microscope: instructions and system calls until
+        # the first frame has been written.
+        env = base_env(work)
+        scratch = scratch_dir(args.sample)
+        env["KX73"] = scratch
+        for p in ours:
+            figures[p.name]["instructions"] = count_instructions(p.argv_for(scratch), env, work, p.name)
+            figures[p.name]["startup_syscalls"] = count_startup_syscalls(p.argv_for(scratch), env, work, p.name)
+        for p in programs:
+            if p.name.startswith("floor"):
+                figures[p.name]["instructions"] = count_instructions(p.argv_for(scratch), env, work, p.name)
+                figures[p.name]["startup_syscalls"] = count_startup_syscalls(p.argv_for(scratch), env, work,
+                                                                             p.name)
+        shutil.rmtree(scratch, ignore_errors=True)
+        large = None
+        if args.large_mb > 0:
+            for d in ("60k", "large"):
+                os.makedirs(os.path.join(work, d))
+            small_path = make_large_sample(args.sample, 60 * 1024, os.path.join(work, "60k", "KX73.DTF"))
+            large_path = make_large_sample(args.sample, int(args.large_mb * 1024 * 1024),
+                                           os.path.join(work, "large", "KX73.DTF"))
+            large_programs = [p for p in programs if not p.name.startswith("floor (")]
+            large = {
+                "small": time_first_frames(large_programs, small_path, quiet, args.large_runs),
+                "large": time_first_frames(large_programs, large_path, quiet, args.large_runs),
+                "check": time_checks(editors, large_path, args.large_runs),
+            }
         pastes = time_pastes(key_programs, args.sample, quiet, args.paste_runs, args.presses)
         if strace_path:
             for p in key_programs:
@@ -718,6 +902,57 @@ def main():
     d, e = ours_f["digit_parts"]
     print(f"digit entry: {d} bytes for the digit, {e} for Enter; "
           f"kx73cfg exit status {ours_f['exit']}")
+    print()
+    print("| until the first frame | " + " | ".join(n for n in names if "instructions" in figures[n]) + " |")
+    print("|" + "---|" * (1 + sum(1 for n in names if "instructions" in figures[n])))
+    shown = [n for n in names if "instructions" in figures[n]]
+    print("| own instructions (callgrind: main and static initialisers, to the frame's write) | " +
+          " | ".join(fmt(figures[n]["instructions"]) for n in shown) + " |")
+    print("| system calls before the frame's write (strace) | " +
+          " | ".join(fmt(sum(figures[n]["startup_syscalls"].values()) if figures[n]["startup_syscalls"]
+                         else None) for n in shown) + " |")
+    print("| the most frequent of them | " + " | ".join(
+        ", ".join(f"{c} {k}" for k, c in sorted(figures[n]["startup_syscalls"].items(),
+                                               key=lambda kv: -kv[1])[:4])
+        if figures[n]["startup_syscalls"] else "—" for n in shown) + " |")
+    if large:
+        lnames = [n for n in names if not n.startswith("floor (")]
+        print()
+        print(f"Large file: the sample's 275 lines, then valid lines after the last item up to "
+              f"{args.large_mb:g} MB; {args.large_runs} interleaved rounds.")
+        print()
+        print("| figure | " + " | ".join(lnames) + " |")
+        print("|" + "---|" * (len(lnames) + 1))
+
+        def med(rounds, n, key):
+            return median(r.get(n, {}).get(key) for r in rounds)
+        print(f"| first complete frame, 60 kB file (ms, median) | " +
+              " | ".join(fmt(med(large["small"], n, "frame")) for n in lnames) + " |")
+        print(f"| first complete frame, {args.large_mb:g} MB file (ms, median) | " +
+              " | ".join(fmt(med(large["large"], n, "frame")) for n in lnames) + " |")
+        print(f"| peak memory with the {args.large_mb:g} MB file, VmHWM at the first frame (kB) | " +
+              " | ".join(fmt(med(large["large"], n, "peak")) for n in lnames) + " |")
+        per_round = []
+        for n in our_names:
+            values = [b[n]["frame"] / a[n]["frame"] for a, b in zip(large["small"], large["large"])
+                      if n in a and n in b]
+            per_round.append(fmt_ratio(median(values)))
+        print(f"| first frame, {args.large_mb:g} MB / 60 kB (median of per-round ratios; goal ≤ 1.5) | " +
+              " | ".join(per_round) + " |")
+        print()
+        cnames = [n for n, _ in editors] + ["cat"]
+        print(f"| --check of the {args.large_mb:g} MB file | " + " | ".join(
+            f"kx73cfg ({n.split('(')[1]}" if "(" in n else n for n in cnames) + " |")
+        print("|" + "---|" * (len(cnames) + 1))
+        print("| wall time (ms, median) | " +
+              " | ".join(fmt(med(large["check"], n, "check")) for n in cnames) + " |")
+        print("| peak memory, ru_maxrss (kB) | " +
+              " | ".join(fmt(med(large["check"], n, "check_peak")) for n in cnames) + " |")
+        print("| / cat (median of per-round ratios; goal ≤ 3) | " + " | ".join(
+            fmt_ratio(ratios([{k: v for k, v in r.items()} for r in large["check"]], "check", n, "cat"))
+            for n in cnames[:-1]) + " | |")
+        statuses = sorted({r[n]["check_status"] for r in large["check"] for n, _ in editors})
+        print(f"--check exit statuses: {statuses}")
     return 0
 
 

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   const kx73::CommandLine line = kx73::parseCommandLine(arguments);
   switch (line.action) {
     case kx73::CommandAction::Help:
-      std::fputs(kx73::helpText().data(), stdout);
+      std::fputs(kx73::helpText(messages).c_str(), stdout);
       return 0;
     case kx73::CommandAction::Version:
       std::puts("kx73cfg " KX73CFG_VERSION);

@@ -141,29 +141,69 @@ std::string Messages::fromCp932(std::string_view text) const {
   return encoding_ == TerminalEncoding::ShiftJis ? std::string(text) : cp932ToUtf8(text);
 }
 
-std::string_view helpText() {
-  return "usage: kx73cfg\n"
-         "       kx73cfg DIRECTORY | SETTINGS-FILE\n"
-         "       kx73cfg --check [DIRECTORY | SETTINGS-FILE]\n"
-         "       kx73cfg --help | --version\n"
-         "\n"
-         "Edits the match settings KX73SP.DTF (or KX73.DTF) on 39 full-screen pages.\n"
-         "The settings are looked for in DIRECTORY (or the directory of SETTINGS-FILE,\n"
-         "named KX73SP.DTF or KX73.DTF in any case), else in the directory named by\n"
-         "the environment variable KX73, else in the current directory.\n"
-         "\n"
-         "Keys: PgUp and PgDn change pages, ESC saves and quits, Ctrl-C quits without\n"
-         "saving, F1 shows the keys of the page.\n"
-         "\n"
-         "  --check   load the settings as the editor would, without a terminal, and\n"
-         "            list the lines that the next save would write differently\n"
-         "  -h, --help     show this text\n"
-         "  --version      show the version\n"
-         "\n"
-         "Exit status: 0 saved (or --check: the file loads, a save writes it unchanged),\n"
-         "1 no settings file (or --check: it does not load), 2 wrong arguments or no\n"
-         "usable terminal, 3 --check: a save would change the file, 130 Ctrl-C,\n"
-         "128+n signal n, 255 a fatal report. See kx73cfg(1).\n";
+namespace {
+
+constexpr std::string_view englishHelp =
+    "usage: kx73cfg\n"
+    "       kx73cfg DIRECTORY | SETTINGS-FILE\n"
+    "       kx73cfg --check [DIRECTORY | SETTINGS-FILE]\n"
+    "       kx73cfg --help | --version\n"
+    "\n"
+    "Edits the match settings KX73SP.DTF (or KX73.DTF) on 39 full-screen pages.\n"
+    "The settings are looked for in DIRECTORY (or the directory of SETTINGS-FILE,\n"
+    "named KX73SP.DTF or KX73.DTF in any case), else in the directory named by\n"
+    "the environment variable KX73, else in the current directory.\n"
+    "\n"
+    "Keys: PgUp and PgDn change pages, ESC saves and quits, Ctrl-C quits without\n"
+    "saving, F1 shows the keys of the page.\n"
+    "\n"
+    "  --check   load the settings as the editor would, without a terminal, and\n"
+    "            list the lines that the next save would write differently\n"
+    "  -h, --help     show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Exit status: 0 saved (or --check: the file loads, a save writes it unchanged),\n"
+    "1 no settings file (or --check: it does not load), 2 wrong arguments or no\n"
+    "usable terminal, 3 --check: a save would change the file, 130 Ctrl-C,\n"
+    "128+n signal n, 255 a fatal report. See kx73cfg(1).\n";
+
+constexpr std::string_view japaneseHelp =
+    "使い方: kx73cfg\n"
+    "        kx73cfg ディレクトリ | 設定ファイル\n"
+    "        kx73cfg --check [ディレクトリ | 設定ファイル]\n"
+    "        kx73cfg --help | --version\n"
+    "\n"
+    "試合の設定 KX73SP.DTF（または KX73.DTF）を 39 ページの全画面で編集します。\n"
+    "設定ファイルは、ディレクトリ（または設定ファイルのディレクトリ。名前は\n"
+    "KX73SP.DTF か KX73.DTF で、大文字小文字を問いません）、なければ環境変数 KX73\n"
+    "の示すディレクトリ、なければカレントディレクトリで探します。\n"
+    "\n"
+    "キー: PgUp と PgDn でページを替え、ESC で保存して終了、Ctrl-C で保存せずに\n"
+    "終了、F1 でそのページのキーを表示します。\n"
+    "\n"
+    "  --check        端末なしでエディタと同じように設定を読み込み、次の保存で\n"
+    "                 書き方が変わる行を一覧にします\n"
+    "  -h, --help     この説明を表示します\n"
+    "  --version      バージョンを表示します\n"
+    "\n"
+    "終了ステータス: 0 保存した（--check: 読み込め、保存しても変わらない）、\n"
+    "1 設定ファイルがない（--check: 読み込めない）、2 引数が正しくないか使える\n"
+    "端末がない、3 --check: 保存するとファイルが変わる、130 Ctrl-C、\n"
+    "128+n シグナル n、255 致命的エラーの報告。kx73cfg(1) を参照。\n";
+
+}  // namespace
+
+std::string helpText(const Messages& messages) {
+  if (messages.language() == Language::English) return std::string(englishHelp);
+  if (messages.encoding() == TerminalEncoding::Utf8) return std::string(japaneseHelp);
+  // Line by line: the line ends are no characters of the table.
+  std::string out;
+  for (std::string_view rest = japaneseHelp; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    out += utf8ToCp932(rest.substr(0, end)) + "\n";
+    rest.remove_prefix(end + 1);
+  }
+  return out;
 }
 
 }  // namespace kx73

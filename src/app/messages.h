@@ -98,7 +98,8 @@ class Messages {
   TerminalEncoding encoding_;
 };
 
-// The --help text (English, like the manual page), with its line ends.
-std::string_view helpText();
+// The --help text with its line ends, in the messages' language (English
+// like the manual page, or Japanese) and encoding.
+std::string helpText(const Messages& messages);
 
 }  // namespace kx73

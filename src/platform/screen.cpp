@@ -48,7 +48,11 @@ void Screen::clear() {
   Cell blank;
   blank.colour = static_cast<std::uint8_t>(colour_);
   blank.background = static_cast<std::uint8_t>(background_);
-  std::fill(cells_.begin(), cells_.end(), blank);
+  // One row cell by cell, the others copied from it: a clear comes before
+  // every page, and cell by cell it was a twentieth of the start-up.
+  std::fill(cells_.begin(), cells_.begin() + columns, blank);
+  for (auto row = cells_.begin() + columns; row != cells_.end(); row += columns)
+    std::copy(cells_.begin(), cells_.begin() + columns, row);
   stampAllRows();
   row_ = 1;
   column_ = 1;

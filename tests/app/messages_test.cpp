@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "platform/host.h"
@@ -57,6 +58,28 @@ TEST(Messages, SavedLineInEachLanguageAndEncoding) {
             "kx73cfg: " + sjisPath + cp932(" に保存しました"));
 }
 
+// The one place every line's outside parts go through: whatever the
+// message, language and encoding, a control byte in an argument is put in
+// as "\xHH", and the rest of the argument as it was.
+TEST(Messages, ArgumentsArePutInWithTheirControlBytesEscaped) {
+  const std::string hostile = "/d\x1b]0;t\x07\r\n\x9b" "2J\x7f/KX73SP.DTF";
+  const std::string shown = "/d\\x1b]0;t\\x07\\x0d\\x0a\\x9b2J\\x7f/KX73SP.DTF";
+  for (const Language language : {Language::English, Language::Japanese}) {
+    for (const TerminalEncoding encoding : {TerminalEncoding::Utf8, TerminalEncoding::ShiftJis}) {
+      const Messages messages(language, encoding);
+      for (int m = 0; m <= static_cast<int>(Message::CheckFailed); ++m) {
+        const std::string text = messages.text(static_cast<Message>(m), {hostile, hostile, hostile, hostile});
+        EXPECT_EQ(text.find_first_of("\x1b\x07\r\n\x7f"), std::string::npos) << m << ": " << text;
+        if (text != messages.text(static_cast<Message>(m))) {
+          EXPECT_NE(text.find(shown), std::string::npos) << m;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(Messages(Language::English, TerminalEncoding::Utf8).text(Message::Saved, {hostile}),
+            "kx73cfg: saved " + shown);
+}
+
 TEST(Messages, EveryMessageHasBothLanguagesAndItsArguments) {
   const Messages english(Language::English, TerminalEncoding::Utf8);
   const Messages japanese(Language::Japanese, TerminalEncoding::Utf8);
@@ -91,11 +114,22 @@ TEST(Messages, Cp932TextsReachTheTerminalInItsEncoding) {
   EXPECT_EQ(Messages(Language::English, TerminalEncoding::ShiftJis).fromCp932(text), text);
 }
 
-TEST(Messages, HelpStartsWithTheUsageAndNamesEveryOption) {
-  const std::string help(helpText());
-  EXPECT_EQ(help.rfind("usage: kx73cfg\n", 0), 0u);
-  for (const char* option : {"--check", "--help", "-h", "--version", "KX73", "Ctrl-C", "F1"})
-    EXPECT_NE(help.find(option), std::string::npos) << option;
+TEST(Messages, HelpInTheMessagesLanguageNamesEveryOption) {
+  const std::string english = helpText(Messages(Language::English, TerminalEncoding::Utf8));
+  const std::string japanese = helpText(Messages(Language::Japanese, TerminalEncoding::Utf8));
+  const std::string shiftJis = helpText(Messages(Language::Japanese, TerminalEncoding::ShiftJis));
+  EXPECT_EQ(english.rfind("usage: kx73cfg\n", 0), 0u);
+  EXPECT_EQ(helpText(Messages(Language::English, TerminalEncoding::ShiftJis)), english);
+  EXPECT_EQ(japanese.rfind("使い方: kx73cfg\n", 0), 0u);
+  std::string lineByLine;  // every character, every line end
+  for (std::size_t at = 0, end; (end = japanese.find('\n', at)) != std::string::npos; at = end + 1)
+    lineByLine += cp932(japanese.substr(at, end - at)) + "\n";
+  EXPECT_EQ(shiftJis, lineByLine);
+  EXPECT_EQ(std::count(japanese.begin(), japanese.end(), '\n'), std::count(english.begin(), english.end(), '\n'));
+  for (const std::string* help : {&english, &japanese}) {
+    for (const char* option : {"--check", "--help", "-h", "--version", "KX73", "Ctrl-C", "F1", "255", "128+n", "130"})
+      EXPECT_NE(help->find(option), std::string::npos) << option << "\n" << *help;
+  }
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ struct Launch {
   std::vector<std::string> keys;  // bytes typed once the first page shows
   int killWith = 0;               // a signal sent instead, once the page shows
   std::string pageShows = "KX73.EXE Ver";  // the title, in either encoding
+  // With a terminal: one of the two streams elsewhere (stdin /dev/null,
+  // stdout a pipe, caught in Outcome::piped).
+  bool stdinFromNull = false;
+  bool stdoutToPipe = false;
 };
 
 struct Outcome {
@@ -45,6 +49,7 @@ struct Outcome {
   std::string out;  // all the terminal got (or the pipe, without one)
   std::string err;
   bool pageShown = false;
+  std::string piped;  // stdout, when it went to a pipe beside the terminal
 };
 
 // What the terminal got after the editor gave it back (after it left the
@@ -101,6 +106,7 @@ Outcome launch(const Launch& l) {
   if (::pipe(errPipe) != 0) ADD_FAILURE() << "pipe";
   int master = -1;
   pid_t pid;
+  if (l.terminal && l.stdoutToPipe && ::pipe(outPipe) != 0) ADD_FAILURE() << "pipe";
   if (l.terminal) {
     struct winsize size {};
     size.ws_row = 24;
@@ -111,11 +117,8 @@ Outcome launch(const Launch& l) {
     pid = ::fork();
   }
   if (pid == 0) {
-    if (!l.terminal) {
-      const int null = ::open("/dev/null", O_RDONLY);
-      ::dup2(null, 0);
-      ::dup2(outPipe[1], 1);
-    }
+    if (!l.terminal || l.stdinFromNull) ::dup2(::open("/dev/null", O_RDONLY), 0);
+    if (!l.terminal || l.stdoutToPipe) ::dup2(outPipe[1], 1);
     ::dup2(errPipe[1], 2);
     if (!l.directory.empty() && ::chdir(l.directory.c_str()) != 0) _exit(99);
     ::execve(argv[0], argv.data(), envp.data());
@@ -123,7 +126,9 @@ Outcome launch(const Launch& l) {
   }
   ::close(errPipe[1]);
   const int out = l.terminal ? master : outPipe[0];
-  if (!l.terminal) ::close(outPipe[1]);
+  const int piped = l.terminal && l.stdoutToPipe ? outPipe[0] : -1;
+  if (outPipe[1] >= 0) ::close(outPipe[1]);
+  if (piped >= 0) ::fcntl(piped, F_SETFL, O_NONBLOCK);
   ::fcntl(out, F_SETFL, O_NONBLOCK);
   ::fcntl(errPipe[0], F_SETFL, O_NONBLOCK);
 
@@ -137,6 +142,7 @@ Outcome launch(const Launch& l) {
     ::poll(fds, 2, 20);
     drain(out, outcome.out);
     drain(errPipe[0], outcome.err);
+    if (piped >= 0) drain(piped, outcome.piped);
     if (!outcome.pageShown && outcome.out.find(l.pageShows) != std::string::npos) {
       outcome.pageShown = true;
       if (l.killWith != 0) ::kill(pid, l.killWith);
@@ -159,6 +165,10 @@ Outcome launch(const Launch& l) {
   }
   drain(out, outcome.out);
   drain(errPipe[0], outcome.err);
+  if (piped >= 0) {
+    drain(piped, outcome.piped);
+    ::close(piped);
+  }
   ::close(out);
   ::close(errPipe[0]);
   if (WIFEXITED(waitStatus)) outcome.status = WEXITSTATUS(waitStatus);
@@ -204,6 +214,12 @@ TEST_F(ProgramTest, EscSavesWhereTheArgumentOrKx73PointsAndSaysSo) {
       {{"--", "lower/kx73sp.dtf"}, std::nullopt, "", "lower/kx73sp.dtf"},
       {{"defaults/kx73.dtf"}, std::nullopt, "", "defaults/KX73SP.DTF"},
       {{"KX73SP.DTF"}, std::nullopt, "settings", "settings/KX73SP.DTF"},
+      // The saved line names the file in full: no "./", no "//".
+      {{}, ".", "settings", "settings/KX73SP.DTF"},
+      {{}, "./", "settings", "settings/KX73SP.DTF"},
+      {{"./KX73SP.DTF"}, std::nullopt, "settings", "settings/KX73SP.DTF"},
+      {{"/" + root() + "//settings//"}, std::nullopt, "empty", "settings/KX73SP.DTF"},
+      {{}, "/" + root() + "//./settings", "empty", "settings/KX73SP.DTF"},
   };
   for (const Row& row : rows) {
     std::string shown;
@@ -241,6 +257,11 @@ TEST_F(ProgramTest, WhatCannotWorkIsRefusedBeforeTheTerminalIsTouched) {
        "kx73cfg: no settings file in $ROOT (looked for KX73SP.DTF, then KX73.DTF, in any case); nothing written\n"},
       {{}, {{"KX73", "missing"}}, true, 1, "kx73cfg: KX73=missing: no such directory\n"},
       {{}, {{"KX73", "plain"}}, true, 1, "kx73cfg: KX73=plain: not a directory\n"},
+      // "//" is the root directory, and is named so.
+      {{"//"}, {}, true, 1,
+       "kx73cfg: no settings file in / (looked for KX73SP.DTF, then KX73.DTF, in any case); nothing written\n"},
+      {{}, {{"KX73", "//"}}, true, 1,
+       "kx73cfg: no settings file in / (looked for KX73SP.DTF, then KX73.DTF, in any case); nothing written\n"},
       {{"-x"}, {}, true, 2, "kx73cfg: unknown option -x\n" + usage},
       {{"settings", "empty"}, {}, true, 2, "kx73cfg: more than one directory or file given\n" + usage},
       {{"settings"}, {{"TERM", "dumb"}}, true, 2,
@@ -274,6 +295,22 @@ TEST_F(ProgramTest, WhatCannotWorkIsRefusedBeforeTheTerminalIsTouched) {
   }
 }
 
+// The editor needs both: a terminal on one stream only is refused before
+// anything is drawn on it.
+TEST_F(ProgramTest, OneStreamATerminalIsNotEnough) {
+  for (const bool stdoutPiped : {true, false}) {
+    Launch l{{"settings"}, {}, root(), true, {}};
+    l.stdoutToPipe = stdoutPiped;
+    l.stdinFromNull = !stdoutPiped;
+    const Outcome o = launch(l);
+    EXPECT_EQ(o.status, 2) << stdoutPiped;
+    EXPECT_EQ(o.err, "kx73cfg: needs a terminal on standard input and output\n") << stdoutPiped;
+    EXPECT_EQ(o.out, "") << stdoutPiped;
+    EXPECT_EQ(o.piped, "") << stdoutPiped;
+    EXPECT_EQ(tree.read("settings/KX73SP.DTF"), sample);
+  }
+}
+
 TEST_F(ProgramTest, HelpAndVersionNeedNoTerminal) {
   for (const char* option : {"-h", "--help"}) {
     const Outcome o = launch({{option}, {{"TERM", std::nullopt}}, root(), false, {}});
@@ -282,6 +319,10 @@ TEST_F(ProgramTest, HelpAndVersionNeedNoTerminal) {
     EXPECT_NE(o.out.find("--check"), std::string::npos);
     EXPECT_EQ(o.err, "");
   }
+  const Outcome ja = launch({{"--help"}, {{"LANG", "ja_JP.UTF-8"}}, root(), false, {}});
+  EXPECT_EQ(ja.out.rfind("使い方: kx73cfg\n", 0), 0u) << ja.out;
+  const Outcome sjis = launch({{"--help"}, {{"LC_ALL", "ja_JP.SJIS"}}, root(), false, {}});
+  EXPECT_EQ(sjis.out.rfind(test::cp932("使い方: kx73cfg") + "\n", 0), 0u) << sjis.out;
   const Outcome o = launch({{"--version"}, {}, root(), false, {}});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, "kx73cfg " KX73CFG_VERSION "\n");
@@ -381,6 +422,76 @@ TEST_F(ProgramTest, ALoadFaultIsLocatedOnStderrToo) {
     EXPECT_EQ(o.err, "ファイルにもうデータがありません\nkx73cfg: " + root() + "/settings/KX73SP.DTF" + row.located + "\n")
         << row.lang;
     EXPECT_EQ(test::directoryNames(tree.file("settings")), std::vector<std::string>{"KX73SP.DTF"});
+  }
+}
+
+}  // namespace
+}  // namespace kx73
+
+namespace kx73 {
+namespace {
+
+// Names that hold ESC, BEL, CR, LF and a raw 0x9B (CSI in 8 bits) reach no
+// printed line as they are: each such byte is shown as "\xHH", the rest of
+// the name as it was, so a name can neither drive the terminal nor forge a
+// line.
+TEST_F(ProgramTest, OutsideBytesArePrintedEscaped) {
+  const std::string hostile = "n\x1b]0;title\x07\r\nkx73cfg: saved passwd\x9b" "2J";
+  const std::string shown = "n\\x1b]0;title\\x07\\x0d\\x0akx73cfg: saved passwd\\x9b2J";
+  const std::string good = root() + "/" + hostile, goodShown = root() + "/" + shown;
+  const std::string empty = root() + "/e" + hostile, emptyShown = root() + "/e" + shown;
+  const std::string broken = root() + "/b" + hostile, brokenShown = root() + "/b" + shown;
+  const std::string plain = root() + "/p" + hostile, plainShown = root() + "/p" + shown;
+  const std::string missing = root() + "/m" + hostile, missingShown = root() + "/m" + shown;
+  for (const std::string& d : {good, empty, broken}) ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
+  test::writeFileBytes(good + "/KX73SP.DTF", sample);
+  test::writeFileBytes(broken + "/KX73SP.DTF", "\"H\",36,38,270,1008\r\n\"open");
+  test::writeFileBytes(plain, "x");
+  const std::string searched = " (looked for KX73SP.DTF, then KX73.DTF, in any case); nothing written";
+  struct Row {
+    std::vector<std::string> arguments;
+    std::map<std::string, std::optional<std::string>> environment;
+    bool terminal;
+    std::vector<std::string> keys;
+    std::string line;       // the line that names the outside bytes
+    bool onStdout = false;  // else on stderr
+  };
+  const Row rows[] = {
+      {{good}, {}, true, {"\x1b"}, "kx73cfg: saved " + goodShown + "/KX73SP.DTF", true},
+      {{empty}, {}, true, {}, "kx73cfg: no settings file in " + emptyShown + searched},
+      {{}, {{"KX73", empty}}, true, {}, "kx73cfg: no settings file in " + emptyShown + searched},
+      {{}, {{"KX73", missing}}, true, {}, "kx73cfg: KX73=" + missingShown + ": no such directory"},
+      {{}, {{"KX73", plain}}, true, {}, "kx73cfg: KX73=" + plainShown + ": not a directory"},
+      {{missing}, {}, true, {}, "kx73cfg: " + missingShown + ": no such file or directory"},
+      {{plain}, {}, true, {},
+       "kx73cfg: " + plainShown + ": not a settings file (the name must be KX73SP.DTF or KX73.DTF)"},
+      {{"-" + hostile}, {}, true, {}, "kx73cfg: unknown option -" + shown},
+      {{"--check", good}, {}, false, {}, goodShown + "/KX73SP.DTF: loads; a save writes it unchanged", true},
+      {{"--check", broken}, {}, false, {},
+       brokenShown + "/KX73SP.DTF: does not load; the editor would end with the fatal report", true},
+      {{broken}, {}, true, {"x"},
+       "kx73cfg: " + brokenShown + "/KX73SP.DTF:2: item 1: the file ends inside a quoted text"},
+      {{empty}, {{"LANG", "ja_JP.SJIS"}}, true, {},
+       "kx73cfg: " + emptyShown + test::cp932(" に設定ファイルがありません（KX73SP.DTF、次に KX73.DTF を大文字小文字を問わず探しました）。何も書き込んでいません")},
+  };
+  for (const Row& row : rows) {
+    Launch l{row.arguments, row.environment, root(), row.terminal, row.keys};
+    if (row.arguments.size() == 1 && row.arguments[0] == broken) l.pageShows = "何かキーを押してください";
+    const Outcome o = launch(l);
+    // A terminal's own output holds the screen's sequences: only what
+    // follows the screen is the program's line.
+    const std::string out = row.terminal ? afterTheScreen(o.out) : o.out;
+    const std::string& text = row.onStdout ? out : o.err;
+    EXPECT_NE((text + "\n").find(row.line + "\n"), std::string::npos) << row.line << "\ngot:\n" << text;
+    for (const std::string* stream : {&out, &o.err}) {
+      EXPECT_EQ(stream->find_first_of("\x1b\x07"), std::string::npos) << row.line << "\n" << *stream;
+      // 0x9B is a byte of the program's own words in UTF-8 and Shift-JIS;
+      // the name's own stands after an ASCII letter.
+      EXPECT_EQ(stream->find("passwd\x9b"), std::string::npos) << *stream;
+      // A line break only at the end of a line: none inside the name.
+      EXPECT_EQ(stream->find("\r\nkx73cfg: saved passwd"), std::string::npos) << *stream;
+      EXPECT_EQ(stream->find("\nkx73cfg: saved passwd"), std::string::npos) << *stream;
+    }
   }
 }
 

@@ -2,8 +2,6 @@
 // then the terminal given back and both lines on stderr, exit status 255.
 #include "platform/fatal.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,37 +10,14 @@
 #include "platform/console.h"
 #include "support/scripted_terminal.h"
 #include "support/screen_text.h"
+#include "support/stderr_capture.h"
 
 namespace kx73 {
 namespace {
 
 using test::rowColours;
 using test::rowUtf8;
-
-// What f wrote to stderr.
-template <class F>
-std::string stderrOf(F f) {
-  std::fflush(stderr);
-  std::FILE* capture = std::tmpfile();
-  int saved = ::dup(STDERR_FILENO);
-  ::dup2(::fileno(capture), STDERR_FILENO);
-  try {
-    f();
-  } catch (...) {
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-    std::fclose(capture);
-    throw;
-  }
-  std::fflush(stderr);
-  ::dup2(saved, STDERR_FILENO);
-  ::close(saved);
-  std::string out;
-  std::rewind(capture);
-  for (int c; (c = std::fgetc(capture)) != EOF;) out += static_cast<char>(c);
-  std::fclose(capture);
-  return out;
-}
+using test::stderrOf;
 
 std::string padded(std::string utf8, int cells) { return utf8 + std::string(cells, ' '); }
 

@@ -318,6 +318,12 @@ TEST(RendererNotice, ReadableOnTheTerminalItIsShownOn) {
       {79, 2, {"80×24以上", "現在79×2"}},
       // Below the smallest window it is made for: cut, never broken mid-character.
       {7, 3, {"80×24", "以上", "現在7×"}},
+      // A run of digits goes to the next line whole rather than split.
+      {7, 40, {"端末を", "80桁×", "24行以", "上にし", "てくだ", "さい", "現在は7", "桁×40", "行です", "Ctrl-C", "で保存", "せずに", "終了し", "ます"}},
+      // A number wider than the line is cut; one that fits stays whole.
+      {2, 200, {"端", "末", "を", "80", "桁", "×", "24", "行", "以", "上", "に", "し", "て", "く",
+                "だ", "さ", "い", "現", "在", "は", "2", "桁", "×", "2", "00", "行", "で", "す",
+                "Ct", "rl", "-C", "で", "保", "存", "せ", "ず", "に", "終", "了", "し", "ま", "す"}},
   };
   for (test::TerminalKind kind : {test::TerminalKind::Utf8Narrow, test::TerminalKind::Utf8Wide,
                                   test::TerminalKind::ShiftJis}) {
@@ -420,6 +426,26 @@ INSTANTIATE_TEST_SUITE_P(Terminals, RendererReplayTest,
                          ::testing::Values(test::TerminalKind::Utf8Narrow, test::TerminalKind::Utf8Wide,
                                            test::TerminalKind::ShiftJis),
                          [](const auto& info) { return std::string(test::kindName(info.param)); });
+
+// Holding the screen it already holds keeps it as it is, and the next
+// frame of it draws it whole.
+TEST(RendererRepaint, HoldingItsOwnCopyKeepsItAndDrawsItWhole) {
+  Renderer renderer;
+  Screen screen;
+  screen.placeCursor(4, 9, true);
+  screen.setColour(6);
+  screen.print(cp932("→あ") + "x");
+  renderer.frame(screen);
+  renderer.hold(*renderer.lastScreen());
+  ASSERT_NE(renderer.lastScreen(), nullptr);
+  EXPECT_EQ(renderer.lastScreen()->rowText(4), screen.rowText(4));
+  test::TerminalModel terminal(test::TerminalKind::Utf8Narrow);
+  terminal.feed("\x1b[4;9Hjunk");
+  std::string bytes = renderer.frame(*renderer.lastScreen());
+  EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);  // a full frame
+  terminal.feed(bytes);
+  EXPECT_EQ(terminal.differences(screen), "");
+}
 
 // The renderer's own copy of the last screen repaints it whole: cells and
 // the cursor, behind column 80 included, after frames and after a hold.

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 #include <string_view>
 
+#include "platform/cp932_table.h"
 #include "platform/encoding.h"
 #include "platform/text.h"
 
@@ -72,6 +74,11 @@ std::size_t encodeUtf8(char* out, char32_t cp) {
   return 4;
 }
 
+// A cell that is one printable ASCII character: sent as its byte.
+inline bool plainAscii(const Cell& cell) {
+  return cell.kind == CellKind::Single && cell.lead >= 0x20 && cell.lead < 0x7f;
+}
+
 // A code point safe to send as a glyph: no C0 or C1 control, no DEL.
 bool printable(char32_t cp) { return cp >= 0x20 && !(cp >= 0x7f && cp < 0xa0); }
 
@@ -113,7 +120,11 @@ Renderer::Glyph Renderer::makeGlyph(const Cell& cell) const {
   bool pair = cell.kind == CellKind::DoubleFirst;
   const char bytes[] = {static_cast<char>(cell.lead), static_cast<char>(cell.trail)};
   std::string_view character(bytes, pair ? 2 : 1);
-  char32_t cp = cp932CodePoint(character);
+  // A pair straight from the table: this runs once for every character a
+  // screen shows.
+  char32_t cp = pair && isLeadByte(cell.lead) && isTrailByte(cell.trail)
+                    ? cp932::kDoubleByte[cell.lead <= 0x9F ? cell.lead - 0x81 : cell.lead - 0xE0 + 31][cell.trail - 0x40]
+                    : cp932CodePoint(character);
   if (cp == 0) return glyphOf(pair ? "??" : "?", true);
   if (shiftJis_) return glyphOf(character);
   if (!printable(cp)) return glyphOf("??", true);  // only a pair maps to a control
@@ -265,7 +276,7 @@ bool Renderer::markChanged(std::span<const Cell, Screen::columns> cells, std::sp
 // The cursor, when shown, stays shown while cells are written where it
 // stands (a character typed at the caret); it is hidden before the first
 // placement that would show it elsewhere.
-char* Renderer::writeCells(char* out, int row, std::span<const Cell, Screen::columns> cells, const ColumnMarks& marks) {
+char* Renderer::writeCells(char* __restrict out, int row, std::span<const Cell, Screen::columns> cells, const ColumnMarks& marks) {
   for (int column = 1; column <= Screen::columns;) {
     const Cell& cell = cells[column - 1];
     if (!marks[column] || cell.kind == CellKind::DoubleSecond) {
@@ -276,12 +287,19 @@ char* Renderer::writeCells(char* out, int row, std::span<const Cell, Screen::col
       out = hideCursor(out);
       out = writeMove(out, row, column);
     }
-    // Printable ASCII is its own glyph.
-    if (cell.kind == CellKind::Single && cell.lead >= 0x20 && cell.lead < 0x7f) {
+    // Printable ASCII is its own glyph: a run of it in one set of
+    // attributes goes out byte by byte.
+    if (plainAscii(cell)) {
       out = setAttributes(out, cell.colour, cell.background, false);
-      *out++ = static_cast<char>(cell.lead);
-      cursorAfter(column, 1, false);
-      ++column;
+      const int attributes = attributes_;
+      int end = column;
+      do {
+        *out++ = static_cast<char>(cells[end - 1].lead);
+        ++end;
+      } while (end <= Screen::columns && marks[end] && plainAscii(cells[end - 1]) &&
+               (cells[end - 1].colour | cells[end - 1].background << 3) == attributes);
+      cursorAfter(column, end - column, false);
+      column = end;
       continue;
     }
     // A double-byte character cut by column 80 shows as a blank.
@@ -296,7 +314,8 @@ char* Renderer::writeCells(char* out, int row, std::span<const Cell, Screen::col
       column_ = -1;
       out = writeMove(out, row, column);
     }
-    out = put(out, g.bytes());
+    std::memcpy(out, g.code.data(), g.code.size());  // the frame's bound has room for all four
+    out += g.size;
     cursorAfter(column, width, g.overBlanks);
     column += width;
   }

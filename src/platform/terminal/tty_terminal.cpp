@@ -136,8 +136,12 @@ struct TtyTerminal::State {
   int rows = 24;
   bool noticeShown = false;
   std::bitset<128> pending;   // signals collected from the pipe, not yet acted on
-  struct sigaction old[128] = {};  // zero where a signal cannot be caught
+  // Each handler as it was, for the signals whose handler was replaced.
+  struct sigaction old[128];
+  std::bitset<128> replaced;
   char readBuffer[16384];
+
+  explicit State(bool shiftJis) : renderer(shiftJis) {}
 
   bool fits() const { return columns >= Screen::columns && rows >= 24; }
   int endingPending() const {
@@ -149,9 +153,11 @@ struct TtyTerminal::State {
 };
 
 // Default-initialised, not value-initialised: the 16 KB read buffer is
-// written before it is read, and zeroing it cost a fortieth of the start-up's
+// written before it is read, and the saved handlers are read only where
+// they were saved; zeroing them cost a fortieth of the start-up's
 // instructions.
-TtyTerminal::TtyTerminal(TerminalEncoding encoding, int inputFd, int outputFd) : state_(new State) {
+TtyTerminal::TtyTerminal(TerminalEncoding encoding, int inputFd, int outputFd)
+    : state_(new State(encoding == TerminalEncoding::ShiftJis)) {
   State& s = *state_;
   s.input = inputFd;
   s.output = outputFd;
@@ -159,7 +165,6 @@ TtyTerminal::TtyTerminal(TerminalEncoding encoding, int inputFd, int outputFd) :
     throw std::system_error(errno, std::generic_category(), "pipe2");
   }
   const bool shiftJis = encoding == TerminalEncoding::ShiftJis;
-  s.renderer = Renderer(shiftJis);
   KeyDecoder::Options options;
   options.shiftJis = shiftJis;
   struct termios modes {};
@@ -189,12 +194,12 @@ void TtyTerminal::enter() {
   relay.sa_handler = relaySignal;
   sigemptyset(&relay.sa_mask);
   relay.sa_flags = SA_RESTART;
-  forEachRelayed([&](int sig) { sigaction(sig, &relay, &s.old[sig]); });
+  forEachRelayed([&](int sig) { s.replaced[sig] = sigaction(sig, &relay, &s.old[sig]) == 0; });
   struct sigaction restore {};
   restore.sa_handler = restoreOnCrash;
   sigemptyset(&restore.sa_mask);
   restore.sa_flags = SA_RESETHAND;
-  for (int sig : crashSignals) sigaction(sig, &restore, &s.old[sig]);
+  for (int sig : crashSignals) s.replaced[sig] = sigaction(sig, &restore, &s.old[sig]) == 0;
   s.entered = true;
   s.noticeShown = false;
   takeModes();
@@ -209,8 +214,12 @@ void TtyTerminal::leave() {
   giveModes();
   tcflush(s.input, TCIFLUSH);
   handlerActive = 0;
-  for (int sig : crashSignals) sigaction(sig, &s.old[sig], nullptr);
-  forEachRelayed([&](int sig) { sigaction(sig, &s.old[sig], nullptr); });
+  for (int sig : crashSignals)
+    if (s.replaced[sig]) sigaction(sig, &s.old[sig], nullptr);
+  forEachRelayed([&](int sig) {
+    if (s.replaced[sig]) sigaction(sig, &s.old[sig], nullptr);
+  });
+  s.replaced.reset();
   s.entered = false;
 }
 
