@@ -381,7 +381,7 @@ void WinConsoleTerminal::readSize() {
   }
 }
 
-void WinConsoleTerminal::repaint() {
+void WinConsoleTerminal::forgetShown() {
   State& s = *state_;
   if (s.vt) {
     writeAll(s.buffer, s.vt->resize(s.columns, s.rows));
@@ -389,7 +389,11 @@ void WinConsoleTerminal::repaint() {
   }
   s.shown.clear();
   s.noticeShown = false;
-  if (s.last) present(*s.last);
+}
+
+void WinConsoleTerminal::repaint() {
+  forgetShown();
+  if (state_->last) present(*state_->last);
 }
 
 }  // namespace kx73
