@@ -9,10 +9,9 @@
 #include <string_view>
 
 #include "platform/encoding.h"
+#include "platform/language.h"
 
 namespace kx73 {
-
-enum class Language { English, Japanese };
 
 // The first non-empty of LC_ALL, LC_MESSAGES and LANG (any may be null):
 // Japanese when it starts with "ja", else English.

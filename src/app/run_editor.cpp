@@ -16,6 +16,7 @@
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/redraw_key.h"
 #include "screens/key_summary.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
@@ -113,7 +114,9 @@ EditorOutcome interrupted(const Interrupted& interruption) {
 
 EditorOutcome runEditor(Terminal& terminal, const EditorSetup& setup) {
   SettingsStore store;
-  KeySummaryTerminal keySummary(terminal);
+  RedrawKeyTerminal redrawKey(terminal);
+  KeySummaryTerminal keySummary(redrawKey);
+  keySummary.setLanguage(setup.language);
   Console console(keySummary);
   try {
     return runSequence(console, store, setup, keySummary);

@@ -41,6 +41,9 @@ class Terminal {
   // Drops every key typed before now, read or not, so that a question is
   // answered only by a key pressed after it was shown.
   virtual void discardTypedAhead() {}
+  // Forgets what the terminal shows, so that the next present() draws the
+  // whole screen afresh: another program wrote over it (Ctrl-L).
+  virtual void forgetShown() {}
 };
 
 }  // namespace kx73

@@ -9,6 +9,7 @@
 
 #include <string_view>
 
+#include "platform/language.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "platform/text.h"
@@ -16,8 +17,10 @@
 namespace kx73 {
 
 // The summary for `page` (1..39) drawn over rows 3 to 22 of `screen`;
-// `settingsFile` is the file's full path, CP932.
-void drawKeySummary(Screen& screen, int page, std::string_view settingsFile);
+// `settingsFile` is the file's full path, CP932. Its texts are in
+// `language`, as the program's lines outside the screen.
+void drawKeySummary(Screen& screen, int page, std::string_view settingsFile,
+                    Language language = Language::English);
 
 class KeySummaryTerminal : public Terminal {
  public:
@@ -30,6 +33,7 @@ class KeySummaryTerminal : public Terminal {
   // The file named in the summary (CP932, its full path). Until it is set,
   // before the pages and after them, F1 is passed on like any key.
   void setSettingsFile(Text path) { settingsFile_ = std::move(path); }
+  void setLanguage(Language language) { language_ = language; }
 
   void enter() override { terminal_.enter(); }
   void leave() override { terminal_.leave(); }
@@ -44,6 +48,7 @@ class KeySummaryTerminal : public Terminal {
   Terminal& terminal_;
   int page_ = 0;
   Text settingsFile_;
+  Language language_ = Language::English;
   const Screen* shown_ = nullptr;
 };
 

@@ -27,18 +27,25 @@ struct EditorRun {
   std::vector<Screen> frames;
   std::string saved;
   EditorOutcome outcome;
+  int forgets = 0;
 };
 
-EditorRun runWith(const std::vector<KeyText>& keys, const std::string& fileName = "KX73SP.DTF") {
-  test::ScratchDirectory directory;
+EditorRun runIn(const test::ScratchDirectory& directory, const std::vector<KeyText>& keys,
+                const std::string& fileName = "KX73SP.DTF") {
   directory.write(fileName, test::joinLines(test::sampleSettingsLines()));
   ScriptedTerminal terminal(keys);
   EditorRun run;
   run.outcome = runEditor(terminal, {homeDirectoryFrom(directory.path().c_str())});
   EXPECT_EQ(terminal.keysLeft(), 0u);
   run.frames = terminal.frames();
+  run.forgets = terminal.forgetCount();
   run.saved = directory.exists("KX73SP.DTF") ? directory.read("KX73SP.DTF") : "";
   return run;
+}
+
+EditorRun runWith(const std::vector<KeyText>& keys) {
+  const test::ScratchDirectory directory;
+  return runIn(directory, keys);
 }
 
 bool sameScreen(const Screen& a, const Screen& b) {
@@ -140,6 +147,50 @@ TEST(ControlKeysInTheEditor, NoPageActsOnThem) {
     ASSERT_EQ(b.size(), a.size()) << script.size();
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(sameScreen(a[i], b[i])) << script.size() << ": frame " << i;
   }
+}
+
+// Ctrl-L wherever a key is awaited draws the screen again whole (the
+// terminal told to forget what it shows) and does nothing else: the same
+// screens follow and the same bytes are saved.
+TEST(CtrlLInTheEditor, DrawsTheScreenAgainAndDoesNothingElse) {
+  struct Row {
+    const char* where;
+    std::vector<KeyText> before, after;
+  };
+  const Row rows[] = {
+      {"page 1", {keys::down}, {keys::right}},
+      {"a number entry", {keys::down, "4"}, {"2", keys::enter}},
+      {"an emblem entry", repeat(keys::down, 10) + std::vector<KeyText>{keys::right, "Z"}, {"Y", keys::enter}},
+      {"a field of page 2", {keys::pageDown, keys::down, "A"}, {"B"}},
+      {"the key summary", {keys::pageDown, f1}, {"x", "C"}},
+      {"a pilot page", repeat(keys::pageDown, 11), {"D"}},
+  };
+  for (const Row& row : rows) {
+    const test::ScratchDirectory directory;  // one for both: the summary names it
+    const EditorRun plain = runIn(directory, row.before + row.after + std::vector<KeyText>{keys::esc});
+    const EditorRun redrawn = runIn(
+        directory, row.before + std::vector<KeyText>{keys::ctrlL} + row.after + std::vector<KeyText>{keys::esc});
+    EXPECT_EQ(redrawn.forgets, 1) << row.where;
+    EXPECT_EQ(redrawn.saved, plain.saved) << row.where;
+    ASSERT_EQ(redrawn.frames.size(), plain.frames.size() + 1) << row.where;
+    // The one frame more is the screen of the moment again.
+    const std::vector<Screen> a = distinctFrames(plain.frames);
+    const std::vector<Screen> b = distinctFrames(redrawn.frames);
+    ASSERT_EQ(b.size(), a.size()) << row.where;
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(sameScreen(a[i], b[i])) << row.where << ": frame " << i;
+  }
+}
+
+TEST(CtrlLInTheEditor, TheFatalReportIsDrawnAgainAndStillWaits) {
+  test::ScratchDirectory directory;
+  directory.write("KX73SP.DTF", "\"cut short\",36");
+  ScriptedTerminal terminal({keys::ctrlL, "x"});
+  EXPECT_EQ(runEditor(terminal, {homeDirectoryFrom(directory.path().c_str())}).status, 255);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+  EXPECT_EQ(terminal.forgetCount(), 1);
+  const std::vector<Screen>& frames = terminal.frames();
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_TRUE(sameScreen(frames[frames.size() - 1], frames[frames.size() - 2]));
 }
 
 TEST(KeySummaryInTheEditor, NamesTheFileInFull) {

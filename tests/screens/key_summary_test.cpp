@@ -52,8 +52,9 @@ TEST(KeySummary, ShowsThePagesKeysNumberAndFile) {
     const std::string text = screenUtf8(screen);
     EXPECT_EQ(text.find("KX73SP.DTF beside it"), std::string::npos);
     EXPECT_NE(text.find(r.title), std::string::npos) << text;
-    for (const char* every : {"PgDn, PgUp", "save and quit", "Ctrl-C", "quit without saving", "F1",
-                              "/home/user/arena/KX73SP.DTF", "Any key returns to the page."})
+    for (const char* every : {"PgDn, PgUp", "save and quit", "Ctrl-C", "quit without saving", "Ctrl-L",
+                              "draw the screen again", "F1", "/home/user/arena/KX73SP.DTF",
+                              "Any key returns to the page."})
       EXPECT_NE(text.find(every), std::string::npos) << r.page << ": " << every;
     for (const char* s : r.shown) EXPECT_NE(text.find(s), std::string::npos) << r.page << ": " << s;
     for (const char* s : r.notShown) EXPECT_EQ(text.find(s), std::string::npos) << r.page << ": " << s;
@@ -62,6 +63,37 @@ TEST(KeySummary, ShowsThePagesKeysNumberAndFile) {
     EXPECT_EQ(rowUtf8(screen, 23), rowUtf8(pageScreen(), 23));
     for (int row = 3; row <= 22; ++row) EXPECT_EQ(rowUtf8(screen, row).find("row "), std::string::npos) << row;
     EXPECT_FALSE(screen.cursorVisible());
+    EXPECT_EQ(screen.scrollCount(), 0);
+  }
+}
+
+// Under a ja locale every text of the summary is Japanese (CP932 on the
+// screen), the key names aside; the layout is the same and every line stays
+// inside the frame.
+TEST(KeySummary, InJapaneseEveryTextIsJapaneseAndFits) {
+  const PageRow rows[] = {
+      {1, "ページ1のキー（全39ページ）：基本設定", {"値を１段階上げる", "エンブレムの文字を編集", "0～9"}, {"カーソルを移動"}},
+      {2, "ページ2のキー（全39ページ）：環境設定", {"カーソルを先頭へ、末尾へ", "前の項目へ"}, {"マーカー"}},
+      {7, "ページ7のキー（全39ページ）：COMメッセージセット", {"カーソルの前、後ろの文字を削除"}, {"マーカー"}},
+      {39, "ページ39のキー（全39ページ）：パイロットメッセージセット", {"次の項目へ", "文字の入力"}, {"値を"}},
+  };
+  for (const PageRow& r : rows) {
+    Screen screen = pageScreen();
+    drawKeySummary(screen, r.page, "/data/KX73.DTF", Language::Japanese);
+    const std::string text = screenUtf8(screen);
+    EXPECT_NE(text.find(r.title), std::string::npos) << text;
+    for (const char* every : {"次のページ、前のページ", "保存して終了", "保存せずに終了", "画面を描き直す", "この一覧",
+                              "設定ファイル：", "ESCで同じディレクトリのKX73SP.DTFに保存します。",
+                              "何かキーを押すとページに戻ります。", "/data/KX73.DTF", "Ctrl-L"})
+      EXPECT_NE(text.find(every), std::string::npos) << r.page << ": " << every;
+    for (const char* s : r.shown) EXPECT_NE(text.find(s), std::string::npos) << r.page << ": " << s;
+    for (const char* s : r.notShown) EXPECT_EQ(text.find(s), std::string::npos) << r.page << ": " << s;
+    for (const char* english : {"save and quit", "Keys of page", "Any key", "Settings file"})
+      EXPECT_EQ(text.find(english), std::string::npos) << r.page << ": " << english;
+    for (int row = 4; row <= 21; ++row) {
+      EXPECT_EQ(test::cellsUtf8(screen, row, 1, 1), "|") << row;
+      EXPECT_EQ(test::cellsUtf8(screen, row, 77, 4), "   |") << r.page << ": row " << row << " reaches the frame";
+    }
     EXPECT_EQ(screen.scrollCount(), 0);
   }
 }
@@ -122,6 +154,19 @@ TEST_F(KeySummaryTerminalTest, F1ShowsTheSummaryAndTheNextKeyOnlyPutsThePageBack
     EXPECT_EQ(back.printRow(), 9);
     EXPECT_EQ(back.printColumn(), 27);
     EXPECT_TRUE(back.cursorVisible());
+  }
+}
+
+TEST_F(KeySummaryTerminalTest, TheLanguageSetIsTheSummarys) {
+  terminal.setSettingsFile("/data/KX73SP.DTF");
+  terminal.present(screen);
+  for (Language language : {Language::Japanese, Language::English}) {
+    terminal.setLanguage(language);
+    script.addKeys({f1, "\t", keys::down});
+    EXPECT_EQ(terminal.readKey(true), keys::down);
+    const std::string summary = screenUtf8(script.frames()[script.frames().size() - 2]);
+    EXPECT_EQ(summary.find("ページ12のキー") != std::string::npos, language == Language::Japanese) << summary;
+    EXPECT_EQ(summary.find("Keys of page 12") != std::string::npos, language == Language::English) << summary;
   }
 }
 

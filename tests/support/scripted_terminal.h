@@ -28,6 +28,7 @@ class ScriptedTerminal : public Terminal {
   void leave() override;
   void present(const Screen& screen) override;
   std::optional<KeyText> readKey(bool wait) override;
+  void forgetShown() override { ++forgets_; }
 
   const std::vector<Screen>& frames() const { return frames_; }
   // The last presented screen (an empty screen before the first).
@@ -37,6 +38,7 @@ class ScriptedTerminal : public Terminal {
   int enterCount() const { return enters_; }
   int leaveCount() const { return leaves_; }
   std::size_t keysLeft() const { return keys_.size(); }
+  int forgetCount() const { return forgets_; }
 
  private:
   std::deque<KeyText> keys_;
@@ -47,6 +49,7 @@ class ScriptedTerminal : public Terminal {
   bool entered_ = false;
   int enters_ = 0;
   int leaves_ = 0;
+  int forgets_ = 0;
   int emptyPolls_ = 0;
 };
 

@@ -474,11 +474,15 @@ void TtyTerminal::readSize() {
   }
 }
 
-void TtyTerminal::repaint() {
+void TtyTerminal::forgetShown() {
   State& s = *state_;
   s.renderer.invalidate();
   s.noticeShown = false;
-  if (const Screen* last = s.renderer.lastScreen()) present(*last);
+}
+
+void TtyTerminal::repaint() {
+  forgetShown();
+  if (const Screen* last = state_->renderer.lastScreen()) present(*last);
 }
 
 void endBySignal(int signal) {

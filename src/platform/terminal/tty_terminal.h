@@ -36,6 +36,7 @@ class TtyTerminal : public Terminal {
   std::optional<KeyText> readKey(bool wait) override;
   bool keyWaiting() override;
   void discardTypedAhead() override;
+  void forgetShown() override;
 
  private:
   bool look(int timeout);

@@ -378,12 +378,16 @@ void WinConsoleTerminal::readSize() {
   }
 }
 
-void WinConsoleTerminal::repaint() {
+void WinConsoleTerminal::forgetShown() {
   State& s = *state_;
   s.renderer.invalidate();
   s.shown.clear();
   s.noticeShown = false;
-  if (s.last) present(*s.last);
+}
+
+void WinConsoleTerminal::repaint() {
+  forgetShown();
+  if (state_->last) present(*state_->last);
 }
 
 }  // namespace kx73

@@ -28,6 +28,7 @@ class WinConsoleTerminal : public Terminal {
   void leave() override;
   void present(const Screen& screen) override;
   std::optional<KeyText> readKey(bool wait) override;
+  void forgetShown() override;
 
   // True while output goes as VT sequences (after enter()).
   bool usesVirtualTerminal() const;
