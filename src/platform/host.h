@@ -48,7 +48,7 @@ class HostProcess {
   std::vector<std::string> arguments_;
   HostEnvironment environment_;
   TerminalEncoding encoding_ = TerminalEncoding::Utf8;
-  unsigned savedOutputCodePage_ = 0;  // Windows: the console's, to put back
+  [[maybe_unused]] unsigned savedOutputCodePage_ = 0;  // Windows: the console's, to put back; unused on POSIX
 };
 
 // Why the editor's screen cannot be shown here, if it cannot.

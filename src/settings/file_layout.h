@@ -109,10 +109,71 @@ struct FileItem {
   std::size_t next = 0;  // where the next item's blanks begin
 };
 
+namespace itemReading {
+// The rare paths, out of line: bytes dropped from a value.
+std::string_view withoutNuls(std::string_view bytes, Text& scratch);
+std::string_view trimmedText(std::string_view value, Text& scratch);
+
+inline std::size_t skipBlanks(std::string_view data, std::size_t pos) {
+  while (pos < data.size() && data[pos] == ' ') ++pos;
+  return pos;
+}
+
+// Past one comma, or a CR with the LF after it, when one comes next. A lone
+// LF is a line end too: files that passed through a Unix tool would
+// otherwise run every line into the next one's first item.
+inline std::size_t pastSeparator(std::string_view data, std::size_t pos) {
+  if (pos >= data.size()) return pos;
+  if (data[pos] == ',' || data[pos] == '\n') return pos + 1;
+  if (data[pos] == '\r') return pos + 1 < data.size() && data[pos + 1] == '\n' ? pos + 2 : pos + 1;
+  return pos;
+}
+}  // namespace itemReading
+
 // Reads the item whose blanks begin at `at` in `data` (the bytes before the
 // end-of-file byte). Nothing when only blanks are left: the file has no
-// more items.
-std::optional<FileItem> readItem(std::string_view data, std::size_t at, ItemForm form, Text& scratch);
+// more items. The work per byte is finding the end of the item (a quote,
+// or a separator) and its NULs; the value is a view into the file, and a
+// copy only when bytes must be dropped from it. Inline: it runs once per
+// item of every load.
+inline std::optional<FileItem> readItem(std::string_view data, std::size_t at, ItemForm form, Text& scratch) {
+  using namespace itemReading;
+  std::size_t pos = skipBlanks(data, at);
+  if (pos >= data.size()) return std::nullopt;
+  FileItem item;
+
+  if (form == ItemForm::Text && data[pos] == '"') {
+    // Everything up to the closing quote, line ends and commas included,
+    // noting on the way whether a NUL must be dropped.
+    const std::size_t open = pos;
+    std::size_t close = open + 1;
+    bool nul = false;
+    for (; close < data.size() && data[close] != '"'; ++close) nul |= data[close] == '\0';
+    item.span = {open, close, true, close < data.size()};
+    const std::string_view value = data.substr(open + 1, close - open - 1);
+    item.value = nul ? withoutNuls(value, scratch) : value;
+    item.next = close < data.size() ? pastSeparator(data, skipBlanks(data, close + 1)) : close;
+    return item;
+  }
+
+  // An integer's blanks and tabs before it are no part of it.
+  const bool integer = form == ItemForm::Integer;
+  if (integer)
+    while (pos < data.size() && (data[pos] == '\t' || data[pos] == ' ')) ++pos;
+  // Up to the next comma, CR or LF (or, for an integer, blank).
+  std::size_t end = pos;
+  while (end < data.size()) {
+    const char c = data[end];
+    if (c == ',' || c == '\r' || c == '\n' || (integer && c == ' ')) break;
+    ++end;
+  }
+  item.span = {pos, end, false, false};
+  const std::string_view value = withoutNuls(data.substr(pos, end - pos), scratch);
+  item.value = integer ? value : trimmedText(value, scratch);
+  item.next = pastSeparator(data, integer ? skipBlanks(data, end) : end);
+  return item;
+}
+
 
 // The integer an integer item's value is taken as.
 inline std::int16_t itemInteger(std::string_view value) { return toInt16(parseNumber(value)); }

@@ -27,7 +27,7 @@ std::string_view FixedFieldTable::operator()(int k) const {
 // fields (the usual case) neither blank-fills nor touches the rest. Room for
 // every field is taken the first time it must grow, so that a load does not
 // move it again field by field.
-void FixedFieldTable::set(int k, std::string_view text) {
+void FixedFieldTable::store(int k, std::string_view text) {
   const std::size_t at = offset(k);
   if (text.size() > width_) text = text.substr(0, width_);
   if (at >= fields_.size()) {

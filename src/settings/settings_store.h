@@ -23,13 +23,21 @@ class FixedFieldTable {
   FixedFieldTable(int count, std::size_t width);
   // Field k, 0..count; valid until the table is changed or destroyed.
   std::string_view operator()(int k) const;
-  void set(int k, std::string_view text);
+  void set(int k, std::string_view text) {
+    // A blank field past the buffer's end is blank already: the usual
+    // field of a load, so it costs no call.
+    if (k >= 0 && k <= count_ && static_cast<std::size_t>(k) * width_ >= fields_.size() &&
+        text.find_first_not_of(' ') == std::string_view::npos)
+      return;
+    store(k, text);
+  }
   void clear();
   int count() const { return count_; }
   std::size_t width() const { return width_; }
 
  private:
   std::size_t offset(int k) const;
+  void store(int k, std::string_view text);
   // Blank fields up to and with the one at `at`.
   void grow(std::size_t at);
   // The text (at most width bytes) into the field at `at`, blanks after it.
