@@ -99,7 +99,8 @@ ItemLayout layoutOf(std::string_view bytes, const std::vector<ItemSpan>& spans) 
 // their control bytes escaped as every printed line has them: a file must
 // not reach the terminal with them.
 std::string shownBytes(std::string_view cp932, const Messages& messages) {
-  return withControlsEscaped(messages.fromCp932(cp932), messages.encoding());
+  // Escaped while still CP932: the conversion would make them "?".
+  return messages.fromCp932(withControlsEscaped(cp932, TerminalEncoding::ShiftJis));
 }
 
 // An item as it stands in the file, fit for a message: long texts cut.
