@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # One key script, typed into the native editor and into the Windows one
-# under wine, each in an 80 x 24 tmux pane of its own: PgDn to page 2, then
-# into its first field ASCII, Japanese and half-width katakana, one
-# Backspace, ESC. The two saved KX73SP.DTF must be the same bytes. Then the
-# Windows editor once more, ended by Ctrl-C: status 130, nothing saved.
+# under wine (once drawing cells, once VT sequences: KX73_CONSOLE), each in
+# an 80 x 24 tmux pane of its own: PgDn to page 2, then into its first
+# field ASCII, Japanese and half-width katakana, one Backspace, ESC. The
+# saved KX73SP.DTF must be the same bytes in all three. Then the Windows
+# editor once more, ended by Ctrl-C: status 130, nothing saved.
 #
 #   cmake/windows/key-script.sh NATIVE-KX73CFG KX73CFG.EXE [WINE-PREFIX]
 set -euo pipefail
@@ -28,6 +29,18 @@ wait_for() {
   done
   tmux -L "$socket" capture-pane -p -t "$2" >&2
   fail "$2: never showed $text"
+}
+
+# Waits until the pane shows anything at all, then a moment more: wine's
+# console draws VT output garbled (the frames themselves are checked by
+# tests/platform/win/console_vt_test.cpp), so the VT editor's pane is no
+# text to wait for. Keys typed early wait in the console's input.
+wait_drawn() {
+  for _ in $(seq 300); do
+    tmux -L "$socket" capture-pane -p -t "$1" | grep -q '[^[:space:]]' && { sleep 1; return 0; }
+    sleep 0.1
+  done
+  fail "$1: never drew anything"
 }
 
 # Waits for the program in window $1 to end; prints its status.
@@ -59,29 +72,40 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 wine_run=("$here/run-under-wine.sh" "$prefix" "$exe")
 start native env TERM=xterm-256color "$native"
-start windows "${wine_run[@]}"
+start windows env KX73_CONSOLE=cells "${wine_run[@]}"
+start windows-vt env KX73_CONSOLE=vt "${wine_run[@]}"
+editors=(native windows windows-vt)
 
-for name in native windows; do
-  wait_for "SAVE & QUIT" "$name"
+# Waits for `text` in the pane of an editor whose screen can be read.
+wait_page() {
+  if [ "$2" = windows-vt ]; then wait_drawn "$2"; else wait_for "$1" "$2"; fi
+}
+
+for name in "${editors[@]}"; do
+  wait_page "SAVE & QUIT" "$name"
   keys "$name" NPage
   # Page 2's first field, a directory: its help names message files (.MSP).
-  wait_for '(.MSP)' "$name"
+  wait_page '(.MSP)' "$name"
   keys "$name" -l 'Ab1'
   keys "$name" -l 'あ漢'
   keys "$name" -l 'ｶﾀ'
   keys "$name" BSpace
   keys "$name" Escape
 done
-for name in native windows; do
+for name in "${editors[@]}"; do
   status=$(wait_status "$name")
   [ "$status" = 0 ] || { cat "$work/$name.err" >&2; fail "$name ended with status $status"; }
   [ -f "$work/$name/KX73SP.DTF" ] || fail "$name saved no KX73SP.DTF"
 done
-cmp "$work/native/KX73SP.DTF" "$work/windows/KX73SP.DTF" || fail "the saved files differ"
+for name in windows windows-vt; do
+  cmp "$work/native/KX73SP.DTF" "$work/$name/KX73SP.DTF" || fail "$name saved other bytes than the native editor"
+done
 cmp -s "$work/native/KX73SP.DTF" "$sample" && fail "the keys changed nothing"
 grep -qF "$(printf 'C:\\KX73\\MSG\\Ab1\x82\xa0\x8a\xbf\xb6\\')" "$work/windows/KX73SP.DTF" ||
   fail "the edited field is not in the saved file"
-[ "$(cmp -s "$work/windows/KX73.DTF" "$sample" && echo same)" = same ] || fail "KX73.DTF was written"
+for name in windows windows-vt; do
+  [ "$(cmp -s "$work/$name/KX73.DTF" "$sample" && echo same)" = same ] || fail "$name wrote KX73.DTF"
+done
 
 start interrupted "${wine_run[@]}"
 wait_for "SAVE & QUIT" interrupted
@@ -92,4 +116,4 @@ keys interrupted C-c
 status=$(wait_status interrupted)
 [ "$status" = 130 ] || fail "Ctrl-C ended with status $status, not 130"
 [ "$(ls "$work/interrupted")" = KX73.DTF ] || fail "Ctrl-C left $(ls "$work/interrupted")"
-echo "key script: the Windows editor saved the native editor's bytes; Ctrl-C saved nothing"
+echo "key script: the Windows editor saved the native editor's bytes on both output paths; Ctrl-C saved nothing"

@@ -7,8 +7,8 @@
 #
 # Every run of a test program and every listing of its tests at build time
 # (gtest_discover_tests) comes through here. On a loaded machine wine now
-# and then fails to start a program at all: no output, a failure status,
-# within moments. Such a start is tried again, up to KX73_WINE_STARTS times
+# and then fails to start a program at all: no output (or only wine's
+# "wine client error:" lines), a failure status, within moments. Such a start is tried again, up to KX73_WINE_STARTS times
 # in all; a program that printed anything and failed is a real failure and
 # is never run twice. Each restart is noted in PREFIX.restarts.log. A
 # program on a terminal (the key script's editor in tmux) runs as it is:
@@ -39,7 +39,10 @@ for ((start = 1; ; start++)); do
   # timed-out test still shows what it printed) and are also counted.
   { { code=0; wine "$@" 3>&- || code=$?; echo "$code" >"$seen.status"; } 2>&1 1>&3 3>&- | tee -a "$seen" >&2; } 3>&1 | tee -a "$seen"
   status=$(cat "$seen.status")
-  [ "$status" -ne 0 ] && [ ! -s "$seen" ] && [ $((SECONDS - began)) -le "$quick" ] && [ "$start" -lt "$starts" ] || exit "$status"
+  # Wine's own lines of a lost connection to its server (it was ending as
+  # the program started) are no output of the program.
+  printed=$(grep -cv '^wine client error:' "$seen" || true)
+  [ "$status" -ne 0 ] && [ "$printed" = 0 ] && [ $((SECONDS - began)) -le "$quick" ] && [ "$start" -lt "$starts" ] || exit "$status"
   # Written beside the prefix, not to the program's output, which a test
   # may match whole; the log shows how often wine failed to start.
   echo "$(date -u +%FT%TZ) $*: printed nothing, status $status after $((SECONDS - began)) s; start $((start + 1))" >>"$prefix.restarts.log"

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "platform/keys.h"
 
@@ -366,6 +367,180 @@ TEST_F(PtyTest, VanishedTerminalEndsTheWaitLikeAHangUp) {
     EXPECT_EQ(interrupted.status(), 129);
   }
 }
+
+// The kitty keyboard protocol: the query goes out with the set-up, in the
+// write of the first frame, and nothing else changes in a terminal that
+// does not answer it.
+TEST_F(PtyTest, KittyProtocolOnlyWhereTheTerminalAnswers) {
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+  terminal.enter();
+  terminal.present(Screen());
+  const std::string setUp = output();
+  ASSERT_EQ(setUp.rfind("\x1b[?1049h", 0), 0u) << setUp;
+  EXPECT_NE(setUp.find("\x1b[?u"), std::string::npos);
+  type("a\x1b");
+  EXPECT_EQ(terminal.readKey(true), "a");
+  EXPECT_EQ(terminal.readKey(true), keys::esc);  // after its quiet time
+  terminal.leave();
+  const std::string all = setUp + output();
+  EXPECT_EQ(all.find("\x1b[>"), std::string::npos);
+  EXPECT_EQ(all.find("\x1b[<u"), std::string::npos);
+}
+
+// A terminal that answers gets the disambiguate mode, and its ESC (CSI 27 u)
+// is a key at once; the mode is popped before the alternate screen is left.
+TEST_F(PtyTest, KittyProtocolPushedWhenTheTerminalAnswers) {
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+  terminal.enter();
+  terminal.present(Screen());
+  output();
+  type("\x1b[?0u");
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);
+  EXPECT_EQ(output(), "\x1b[>1u");
+  type("\x1b[?1u");  // a second answer pushes nothing more
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);
+  EXPECT_EQ(output(), "");
+  type("\x1b[27u\x1b[P");
+  EXPECT_EQ(terminal.readKey(false), keys::esc);
+  EXPECT_EQ(terminal.readKey(false), keys::extended(59));  // F1 in the protocol
+  terminal.leave();
+  const std::string left = output();
+  const std::size_t pop = left.find("\x1b[<u");
+  ASSERT_NE(pop, std::string::npos) << left;
+  EXPECT_LT(pop, left.find("\x1b[?1049l"));
+  EXPECT_EQ(left.find("\x1b[<u", pop + 1), std::string::npos);
+}
+
+// An answer read before the set-up went out: the mode belongs to the
+// alternate screen, so it goes behind the set-up, never in front of it.
+TEST_F(PtyTest, KittyModePushedBehindTheSetUp) {
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+  terminal.enter();
+  type("\x1b[?0u");
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);
+  EXPECT_EQ(output(), "");
+  terminal.present(Screen());
+  const std::string first = output();
+  ASSERT_EQ(first.rfind("\x1b[?1049h", 0), 0u) << first;
+  EXPECT_NE(first.find("\x1b[>1u"), std::string::npos);
+  terminal.leave();
+  EXPECT_NE(output().find("\x1b[<u"), std::string::npos);
+}
+
+// Every way out, in a child of its own on the pty, with and without a
+// terminal that answers the query: where the mode was pushed it is popped
+// before the screen is given back, and a stop pushes it again on resume;
+// where there was no answer it is never pushed. In the protocol's mode
+// Ctrl-C and Ctrl-Z come as keys, so they are typed as such; elsewhere
+// the line discipline would raise their signals, as "s" makes the child do.
+struct WayOut {
+  const char* name;
+  const char* legacy;    // what a terminal without the protocol sends
+  const char* protocol;  // what one in the protocol's mode sends
+  int signal;            // what the child raises on "s"; how it ends or stops
+};
+
+const WayOut waysOut[] = {
+    {"Esc", "\x1b", "\x1b[27u", 0},
+    {"CtrlC", "s", "\x1b[99;5u", SIGINT},
+    {"CtrlZ", "s", "\x1b[122;5u", SIGTSTP},
+    {"Sigint", "s", "s", SIGINT},
+    {"Sigterm", "s", "s", SIGTERM},
+    {"Sighup", "s", "s", SIGHUP},
+    {"Sigquit", "s", "s", SIGQUIT},
+    {"Suspend", "s", "s", SIGTSTP},
+    {"Crash", "s", "s", SIGSEGV},
+    {"Bus", "s", "s", SIGBUS},
+    {"Abort", "s", "s", SIGABRT},
+};
+
+class KittyWayOutTest : public PtyTest, public ::testing::WithParamInterface<std::tuple<WayOut, bool>> {
+ protected:
+  // Output until `what` shows, or what came in a while.
+  std::string outputUntil(const char* what) {
+    std::string written;
+    for (int i = 0; i < 100 && written.find(what) == std::string::npos; ++i) written += output();
+    return written;
+  }
+};
+
+TEST_P(KittyWayOutTest, PopsTheModeWherePushed) {
+  const auto& [way, answers] = GetParam();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A process group of its own in this session, so that SIGTSTP stops it.
+    setpgid(0, 0);
+    alarm(20);  // a way out that does not end the child fails by SIGALRM, not a hang
+    try {
+      TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+      terminal.enter();
+      terminal.present(Screen());
+      for (;;) {
+        std::optional<KeyText> key = terminal.readKey(true);
+        if (key == "s") raise(way.signal);
+        if (key == keys::esc) break;
+      }
+      terminal.leave();
+    } catch (const Interrupted& interrupted) {
+      endBySignal(interrupted.signal);
+    }
+    _exit(0);
+  }
+  std::string written = outputUntil("\x1b[?u");
+  ASSERT_NE(written.find("\x1b[?u"), std::string::npos);
+  if (answers) {
+    type("\x1b[?0u");
+    written += outputUntil("\x1b[>1u");
+    ASSERT_NE(written.find("\x1b[>1u"), std::string::npos);
+  }
+  std::string before = written;
+  type(answers ? way.protocol : way.legacy);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  written = output();
+  // Given back (the crash handler writes the same), popped first where pushed.
+  const std::size_t back = written.find("\x1b[0m\x1b[?25h\x1b[?2004l");
+  ASSERT_NE(back, std::string::npos) << written;
+  if (answers) {
+    EXPECT_EQ(written.rfind("\x1b[<u", back), back - 4) << written;
+  } else {
+    EXPECT_EQ((before + written).find("\x1b[>"), std::string::npos);
+    EXPECT_EQ(written.find("\x1b[<u"), std::string::npos);
+  }
+  if (way.signal == SIGTSTP) {
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    // Continued: the set-up and, where the terminal answered, the mode
+    // behind it; popped once more at the end.
+    kill(child, SIGCONT);
+    written = outputUntil(answers ? "\x1b[>1u" : "\x1b[?u");
+    const std::size_t setUp = written.find("\x1b[?1049h");
+    ASSERT_NE(setUp, std::string::npos) << written;
+    const std::size_t push = written.find("\x1b[>1u");
+    if (answers) {
+      ASSERT_NE(push, std::string::npos) << written;
+      EXPECT_GT(push, setUp);
+    } else {
+      EXPECT_EQ(push, std::string::npos);
+    }
+    type(answers ? "\x1b[27u" : "\x1b");
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    written = output();
+    EXPECT_EQ(written.find("\x1b[<u") != std::string::npos, answers) << written;
+    EXPECT_NE(written.find("\x1b[?1049l"), std::string::npos);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  } else if (way.signal == 0) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == way.signal) << status;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, KittyWayOutTest, ::testing::Combine(::testing::ValuesIn(waysOut), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "Answered" : "NoAnswer");
+                         });
 
 TEST_F(PtyTest, ResizeRepaintsAndASmallTerminalGetsANotice) {
   TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);

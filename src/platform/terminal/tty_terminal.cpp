@@ -41,9 +41,16 @@ namespace {
 // What the terminal is set up with. It goes out in front of the first frame,
 // in the same write, so that the terminal switches screens and draws the
 // page at once; a terminal the editor gives back before drawing anything
-// was never switched. The alternate screen comes cleared.
-constexpr char enterSequence[] = "\x1b[?1049h\x1b[?2004h\x1b[?7l";
+// was never switched. The alternate screen comes cleared. It ends with the
+// kitty keyboard protocol's query (CSI ? u): only a terminal that speaks the
+// protocol answers, and nothing waits for the answer.
+constexpr char enterSequence[] = "\x1b[?1049h\x1b[?2004h\x1b[?7l\x1b[?u";
 constexpr char leaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?2004l\x1b[?7h\x1b[?1049l";
+// The protocol's disambiguate mode, pushed once the terminal has answered:
+// ESC then comes as CSI 27 u and needs no quiet time. Popped before the
+// alternate screen is left, whose mode stack it is on.
+constexpr char kittyPush[] = "\x1b[>1u";
+constexpr char leaveWithKittyPop[] = "\x1b[<u\x1b[0m\x1b[?25h\x1b[?2004l\x1b[?7h\x1b[?1049l";
 // How long the terminal may take to accept the sequence that gives it
 // back before we give up on it: it may have stopped reading for good.
 constexpr int leavePatienceMs = 100;
@@ -55,6 +62,7 @@ volatile sig_atomic_t signalRelayed = 0;  // the pipe holds a signal not yet col
 int handlerInput = -1;
 int handlerOutput = -1;
 int handlerPipe = -1;
+volatile sig_atomic_t handlerKittyPushed = 0;
 struct termios handlerSaved;
 
 // Relayed through the pipe and acted on in the key wait.
@@ -94,7 +102,10 @@ void relaySignal(int sig) {
 // raised again and takes its default course once this returns.
 void restoreOnCrash(int sig) {
   if (handlerActive) {
-    if (handlerSetUp) [[maybe_unused]] ssize_t n = write(handlerOutput, leaveSequence, sizeof leaveSequence - 1);
+    if (handlerSetUp) {
+      [[maybe_unused]] ssize_t n = handlerKittyPushed ? write(handlerOutput, leaveWithKittyPop, sizeof leaveWithKittyPop - 1)
+                                                      : write(handlerOutput, leaveSequence, sizeof leaveSequence - 1);
+    }
     tcsetattr(handlerInput, TCSANOW, &handlerSaved);
   }
   raise(sig);
@@ -135,6 +146,19 @@ struct TtyTerminal::State {
   int columns = 80;
   int rows = 24;
   bool noticeShown = false;
+  bool kittyAnswered = false;  // the terminal speaks the kitty keyboard protocol
+  bool kittyPushed = false;    // and its disambiguate mode is on
+  // The signal the terminal's settings give a one-byte key, when they
+  // raise signals; 0 for any other key.
+  int signalOfKey(const KeyText& key) const {
+    if (key.size() != 1 || !(saved.c_lflag & ISIG)) return 0;
+    const cc_t b = static_cast<unsigned char>(key[0]);
+    if (b == _POSIX_VDISABLE) return 0;
+    if (b == saved.c_cc[VINTR]) return SIGINT;
+    if (b == saved.c_cc[VQUIT]) return SIGQUIT;
+    if (b == saved.c_cc[VSUSP]) return SIGTSTP;
+    return 0;
+  }
   std::bitset<128> pending;   // signals collected from the pipe, not yet acted on
   // Each handler as it was, for the signals whose handler was replaced.
   struct sigaction old[128];
@@ -235,15 +259,20 @@ void TtyTerminal::takeModes() {
   raw.c_cc[VTIME] = 0;
   tcsetattr(s.input, TCSANOW, &raw);
   s.setUp = enterSequence;
+  // Back from a stop: the mode again, if the terminal had answered.
+  if (s.kittyAnswered) pushKittyMode();
 }
 
 // Only what was set up is given back: a terminal that never got the set-up
 // is left as it is.
 void TtyTerminal::giveModes() {
   State& s = *state_;
-  if (s.setUp.empty()) writeAll(leaveSequence, leavePatienceMs);
+  if (s.setUp.empty()) writeAll(s.kittyPushed ? leaveWithKittyPop : leaveSequence, leavePatienceMs);
   s.setUp.clear();
+  s.kittyPushed = false;
+  s.decoder.setKittyProtocol(false);
   handlerSetUp = 0;
+  handlerKittyPushed = 0;
   tcsetattr(s.input, TCSANOW, &s.saved);
 }
 
@@ -255,6 +284,27 @@ bool TtyTerminal::send(std::string&& bytes) {
     s.setUp.clear();
   }
   return writeAll(bytes, -1);
+}
+
+// The terminal answered the query: keys by the protocol from now on. Marked
+// before it is sent, so that a crash in between pops it (a pop with nothing
+// pushed leaves the terminal's flags at none, as they were). The mode is on
+// the alternate screen's stack: while the set-up is still to go, it goes
+// behind it.
+void TtyTerminal::pushKittyMode() {
+  State& s = *state_;
+  s.kittyAnswered = true;
+  if (!s.entered || s.kittyPushed) return;
+  s.kittyPushed = true;
+  handlerKittyPushed = 1;
+  s.decoder.setKittyProtocol(true);
+  if (!s.setUp.empty()) {
+    s.setUp += kittyPush;
+    return;
+  }
+  if (!writeAll(kittyPush, -1)) {
+    if (int sig = s.endingPending()) interrupt(sig);
+  }
 }
 
 void TtyTerminal::present(const Screen& screen) {
@@ -295,6 +345,13 @@ std::optional<KeyText> TtyTerminal::readKey(bool wait) {
     std::optional<KeyText> key = s.decoder.next(nowMs());
     if (!key) {
       if (!wait) return std::nullopt;
+      continue;
+    }
+    // In the protocol's mode the terminal sends Ctrl-C, Ctrl-\ and Ctrl-Z as
+    // keys instead of letting the line discipline raise their signals: they
+    // are acted on as those signals, so that every way out stays the same.
+    if (int sig = s.kittyPushed ? s.signalOfKey(*key) : 0) {
+      s.pending.set(static_cast<std::size_t>(sig));
       continue;
     }
     // Keys typed while the notice hides the screen would edit unseen.
@@ -341,6 +398,7 @@ bool TtyTerminal::look(int timeout) {
       ssize_t got = (fds[0].revents & POLLNVAL) ? 0 : ::read(s.input, s.readBuffer, sizeof s.readBuffer);
       if (got > 0) {
         s.decoder.feed(std::string_view(s.readBuffer, static_cast<std::size_t>(got)), after, /*waiting=*/true);
+        if (s.decoder.takeKeyboardFlags()) pushKittyMode();
         if (static_cast<std::size_t>(got) < sizeof s.readBuffer) break;
         pollfd more{s.input, POLLIN, 0};  // a full read: the rest too, without blocking
         if (::poll(&more, 1, 0) <= 0) break;

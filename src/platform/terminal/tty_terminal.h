@@ -16,6 +16,11 @@
 //
 // Keys typed but not yet read when the editor gives the terminal back for
 // good are discarded, so that they never reach the shell.
+//
+// A terminal that answers the kitty keyboard protocol's query, sent with the
+// set-up, is switched to the protocol's disambiguate mode, so that ESC needs
+// no quiet time; the mode is switched off wherever the terminal is given
+// back (for good, on a stop, on a crash) and on again after a stop.
 #pragma once
 
 #include <memory>
@@ -45,6 +50,7 @@ class TtyTerminal : public Terminal {
   [[noreturn]] void interrupt(int signal);
   void takeModes();
   void giveModes();
+  void pushKittyMode();
   void suspend();
   void readSize();
   void repaint();

@@ -7,8 +7,10 @@
 // an event, which the key wait watches beside the input handle. When the
 // console is being closed the process ends once the handler returns, so
 // the handler then holds on (the few seconds the system grants) while the
-// key wait gives the console back and the program ends with its status. A crash gives it back from the unhandled
-// exception filter before the process goes on to die.
+// key wait gives the console back and the program ends with its status. A
+// logoff is ignored (win_console_state.h says why). The ways out that skip
+// leave() (a crash, abort()) give the console back through the ConsoleHold
+// the terminal keeps while it is entered.
 #include "platform/win/win_console_terminal.h"
 
 #include <windows.h>
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <csignal>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +28,8 @@
 #include "platform/text.h"
 #include "platform/win/console_cells.h"
 #include "platform/win/console_keys.h"
+#include "platform/win/console_vt.h"
+#include "platform/win/win_console_state.h"
 
 namespace kx73 {
 
@@ -53,28 +58,18 @@ constexpr int hangUpSignal = 1;     // SIGHUP
 std::atomic<int> pendingSignal{0};
 HANDLE interruptEvent = nullptr;  // set by the handler
 std::atomic<bool> handlerActive{false};
-HANDLE crashInput = INVALID_HANDLE_VALUE;
-DWORD crashInputMode = 0;
-HANDLE crashOutput = INVALID_HANDLE_VALUE;
-LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 
 BOOL WINAPI onControl(DWORD type) {
   if (!handlerActive) return FALSE;
-  const bool hangUp = type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT;
+  const ControlAction action = controlAction(type);
+  if (action == ControlAction::ignore) return TRUE;
+  const bool hangUp = action == ControlAction::hangUp;
   int expected = 0;
   pendingSignal.compare_exchange_strong(expected, hangUp ? hangUpSignal : interruptSignal);
   SetEvent(interruptEvent);
   // After a close the process ends when this returns: let the program end first.
   if (hangUp) Sleep(4500);
   return TRUE;
-}
-
-LONG WINAPI onCrash(EXCEPTION_POINTERS* info) {
-  if (handlerActive) {
-    SetConsoleActiveScreenBuffer(crashOutput);
-    SetConsoleMode(crashInput, crashInputMode);
-  }
-  return previousFilter ? previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
 }
 
 // Wine's console takes the VT mode but garbles longer sequences; its cells
@@ -84,15 +79,8 @@ bool runningUnderWine() {
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-std::wstring utf16FromUtf8(const std::string& bytes) {
-  if (bytes.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
-  return out;
-}
-
-void writeAll(HANDLE output, const std::wstring& text) {
+void writeAll(HANDLE output, std::u16string_view text) {
+  static_assert(sizeof(char16_t) == sizeof(WCHAR));
   std::size_t done = 0;
   while (done < text.size()) {
     DWORD written = 0;
@@ -138,11 +126,12 @@ struct WinConsoleTerminal::State {
   HANDLE original = INVALID_HANDLE_VALUE;  // the screen buffer active before enter()
   HANDLE buffer = INVALID_HANDLE_VALUE;    // the editor's own
   DWORD savedInputMode = 0;
+  DWORD savedOutputMode = 0;  // of the original buffer, which some consoles share the mode of
   UINT savedInputCodePage = 0;
   UINT savedOutputCodePage = 0;
   bool entered = false;
-  bool virtualTerminal = false;
-  Renderer renderer;
+  ConsoleOutput choice = ConsoleOutput::automatic;
+  std::optional<VtConsoleOutput> vt;  // while output goes as VT sequences
   std::vector<ConsoleCell> shown;  // the cells on the console, for the cells path
   std::optional<Screen> last;
   int columns = 80;
@@ -150,23 +139,41 @@ struct WinConsoleTerminal::State {
   bool noticeShown = false;
   ConsoleKeyState keyState;
   std::deque<KeyText> keys;
+  std::optional<ConsoleHold> hold;  // while entered
 
   bool fits() const { return columns >= Screen::columns && rows >= 24; }
 };
 
-WinConsoleTerminal::WinConsoleTerminal() : state_(std::make_unique<State>()) {}
+ConsoleOutput consoleOutputNamed(std::wstring_view name) {
+  auto is = [&](std::wstring_view word) {
+    return name.size() == word.size() &&
+           std::equal(name.begin(), name.end(), word.begin(), [](wchar_t a, wchar_t b) { return (a | 0x20) == b; });
+  };
+  if (is(L"vt")) return ConsoleOutput::vt;
+  if (is(L"cells")) return ConsoleOutput::cells;
+  return ConsoleOutput::automatic;
+}
+
+ConsoleOutput consoleOutputFromEnvironment() {
+  wchar_t value[16];
+  DWORD n = GetEnvironmentVariableW(L"KX73_CONSOLE", value, 16);
+  return n > 0 && n < 16 ? consoleOutputNamed({value, n}) : ConsoleOutput::automatic;
+}
+
+WinConsoleTerminal::WinConsoleTerminal(ConsoleOutput output) : state_(std::make_unique<State>()) {
+  state_->choice = output;
+}
 
 WinConsoleTerminal::~WinConsoleTerminal() { leave(); }
 
-bool WinConsoleTerminal::usesVirtualTerminal() const { return state_->virtualTerminal; }
+bool WinConsoleTerminal::usesVirtualTerminal() const { return state_->vt.has_value(); }
 
 void WinConsoleTerminal::enter() {
   State& s = *state_;
   if (s.entered) return;
   s.input = GetStdHandle(STD_INPUT_HANDLE);
   s.original = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD outputMode = 0;
-  if (!GetConsoleMode(s.input, &s.savedInputMode) || !GetConsoleMode(s.original, &outputMode)) {
+  if (!GetConsoleMode(s.input, &s.savedInputMode) || !GetConsoleMode(s.original, &s.savedOutputMode)) {
     throw std::runtime_error("standard input and output are not a console");
   }
   s.buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -175,23 +182,23 @@ void WinConsoleTerminal::enter() {
   s.savedInputCodePage = GetConsoleCP();
   s.savedOutputCodePage = GetConsoleOutputCP();
 
+  s.hold.emplace();
   if (interruptEvent == nullptr) interruptEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ResetEvent(interruptEvent);
   pendingSignal = 0;
-  crashInput = s.input;
-  crashInputMode = s.savedInputMode;
-  crashOutput = s.original;
   handlerActive = true;
   SetConsoleCtrlHandler(onControl, TRUE);
-  previousFilter = SetUnhandledExceptionFilter(onCrash);
 
   // Key events and resizes; Ctrl-C still reaches the control handler; no
   // quick-edit selection that would stop the editor while the mouse marks.
   SetConsoleMode(s.input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
-  s.virtualTerminal =
-      !runningUnderWine() &&
+  // VT where the console takes it; wine's by request only (KX73_CONSOLE=vt).
+  const bool tryVirtualTerminal =
+      s.choice == ConsoleOutput::vt || (s.choice == ConsoleOutput::automatic && !runningUnderWine());
+  const bool virtualTerminal =
+      tryVirtualTerminal &&
       SetConsoleMode(s.buffer, ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN);
-  if (!s.virtualTerminal) {
+  if (!virtualTerminal) {
     SetConsoleMode(s.buffer, 0);  // cells only: no wrap, no scroll
     // A Japanese code page makes a legacy console give double-byte
     // characters their two cells.
@@ -208,69 +215,65 @@ void WinConsoleTerminal::enter() {
   s.noticeShown = false;
   s.keyState = {};
   readSize();
-  s.renderer = Renderer(false);
-  s.renderer.invalidate();
   s.shown.clear();
+  if (virtualTerminal) {
+    s.vt.emplace(s.columns, s.rows);
+    writeAll(s.buffer, s.vt->enter());
+  }
 }
 
 void WinConsoleTerminal::leave() {
   State& s = *state_;
   if (!s.entered) return;
+  if (s.vt) writeAll(s.buffer, s.vt->leave());
   SetConsoleActiveScreenBuffer(s.original);
   CloseHandle(s.buffer);
   s.buffer = INVALID_HANDLE_VALUE;
+  SetConsoleMode(s.original, s.savedOutputMode);
   SetConsoleMode(s.input, s.savedInputMode);
   if (GetConsoleCP() != s.savedInputCodePage) SetConsoleCP(s.savedInputCodePage);
   if (GetConsoleOutputCP() != s.savedOutputCodePage) SetConsoleOutputCP(s.savedOutputCodePage);
-  SetUnhandledExceptionFilter(previousFilter);
   handlerActive = false;
   SetConsoleCtrlHandler(onControl, FALSE);
+  s.hold.reset();
   s.entered = false;
-  s.virtualTerminal = false;
+  s.vt.reset();
 }
 
 void WinConsoleTerminal::present(const Screen& screen) {
   State& s = *state_;
   s.last = screen;
   if (!s.entered) return;
+  if (s.vt) {
+    writeAll(s.buffer, s.vt->present(screen));
+    return;
+  }
   if (!s.fits()) {
     if (!s.noticeShown) {
-      if (s.virtualTerminal) {
-        writeAll(s.buffer, utf16FromUtf8(s.renderer.tooSmallNotice(s.columns, s.rows)));
-      } else {
-        const std::vector<std::string> lines = wrapped(tooSmallText, std::clamp(s.columns, 2, Screen::columns));
-        Screen notice(static_cast<int>(lines.size()));
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-          notice.placeCursor(static_cast<int>(i) + 1, 1);
-          notice.print(lines[i]);
-        }
-        std::vector<ConsoleCell> cells = consoleCells(notice);
-        COORD size{Screen::columns, static_cast<SHORT>(notice.rows())};
-        SMALL_RECT region{0, 0, static_cast<SHORT>(std::min(s.columns, Screen::columns) - 1),
-                          static_cast<SHORT>(notice.rows() - 1)};
-        DWORD written = 0;
-        const DWORD all = static_cast<DWORD>(std::max(s.columns, Screen::columns) * std::max(s.rows, 24));
-        FillConsoleOutputCharacterW(s.buffer, L' ', all, {0, 0}, &written);
-        FillConsoleOutputAttribute(s.buffer, 0x07, all, {0, 0}, &written);
-        WriteConsoleOutputW(s.buffer, reinterpret_cast<const CHAR_INFO*>(cells.data()), size, {0, 0}, &region);
-        CONSOLE_CURSOR_INFO cursor{25, FALSE};
-        SetConsoleCursorInfo(s.buffer, &cursor);
-        s.shown.clear();
+      const std::vector<std::string> lines = wrapped(tooSmallText, std::clamp(s.columns, 2, Screen::columns));
+      Screen notice(static_cast<int>(lines.size()));
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        notice.placeCursor(static_cast<int>(i) + 1, 1);
+        notice.print(lines[i]);
       }
+      std::vector<ConsoleCell> cells = consoleCells(notice);
+      COORD size{Screen::columns, static_cast<SHORT>(notice.rows())};
+      SMALL_RECT region{0, 0, static_cast<SHORT>(std::min(s.columns, Screen::columns) - 1),
+                        static_cast<SHORT>(notice.rows() - 1)};
+      DWORD written = 0;
+      const DWORD all = static_cast<DWORD>(std::max(s.columns, Screen::columns) * std::max(s.rows, 24));
+      FillConsoleOutputCharacterW(s.buffer, L' ', all, {0, 0}, &written);
+      FillConsoleOutputAttribute(s.buffer, 0x07, all, {0, 0}, &written);
+      WriteConsoleOutputW(s.buffer, reinterpret_cast<const CHAR_INFO*>(cells.data()), size, {0, 0}, &region);
+      CONSOLE_CURSOR_INFO cursor{25, FALSE};
+      SetConsoleCursorInfo(s.buffer, &cursor);
+      s.shown.clear();
     }
     s.noticeShown = true;
     return;
   }
-  if (s.noticeShown) {
-    s.renderer.invalidate();
-    s.shown.clear();
-  }
+  if (s.noticeShown) s.shown.clear();
   s.noticeShown = false;
-  if (s.virtualTerminal) {
-    std::string bytes = s.renderer.frame(screen);
-    if (!bytes.empty()) writeAll(s.buffer, utf16FromUtf8(bytes));
-    return;
-  }
   // Cells: the rows from the first to the last that changed, in one write.
   std::vector<ConsoleCell> cells = consoleCells(screen);
   int first = 0;
@@ -380,7 +383,10 @@ void WinConsoleTerminal::readSize() {
 
 void WinConsoleTerminal::forgetShown() {
   State& s = *state_;
-  s.renderer.invalidate();
+  if (s.vt) {
+    writeAll(s.buffer, s.vt->resize(s.columns, s.rows));
+    return;
+  }
   s.shown.clear();
   s.noticeShown = false;
 }

@@ -8,20 +8,28 @@
 // WaitForMultipleObjects on the input handle and an interruption event,
 // and throws Interrupted after giving the console back when Ctrl-C or
 // Ctrl-Break was pressed (status 130, as SIGINT) or the console is being
-// closed, the user logs off or the system shuts down (status 129, as
-// SIGHUP). A window smaller than 80 x 24 shows a notice, and keys typed
+// closed or the system shuts down (status 129, as SIGHUP); a logoff is
+// ignored. A window smaller than 80 x 24 shows a notice, and keys typed
 // then are dropped.
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/terminal.h"
 
 namespace kx73 {
 
+// How the editor draws: VT sequences where the console takes them (not
+// under wine, whose console garbles longer ones), else cells; KX73_CONSOLE=vt
+// or =cells forces one (for support, and for the tests under wine).
+enum class ConsoleOutput { automatic, vt, cells };
+ConsoleOutput consoleOutputNamed(std::wstring_view name);  // "vt", "cells", any case
+ConsoleOutput consoleOutputFromEnvironment();               // KX73_CONSOLE
+
 class WinConsoleTerminal : public Terminal {
  public:
-  WinConsoleTerminal();
+  explicit WinConsoleTerminal(ConsoleOutput output = consoleOutputFromEnvironment());
   ~WinConsoleTerminal() override;
 
   void enter() override;

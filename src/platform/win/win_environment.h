@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/encoding.h"
+#include "platform/win/win_console_state.h"
 
 namespace kx73 {
 
@@ -19,6 +20,7 @@ class ConsoleOutputInUtf8 {
   ConsoleOutputInUtf8& operator=(const ConsoleOutputInUtf8&) = delete;
 
  private:
+  ConsoleHold hold_;  // a crash while it lives gives the code page back too
   unsigned saved_;
 };
 

@@ -8,8 +8,10 @@
 // A save writes a temporary file beside the target, flushes it, and moves
 // it over the target with MoveFileExW (replace, write-through): on NTFS one
 // rename, so the target is always the old bytes or the new ones. The new
-// file takes the old one's attributes and creation time. Where the move
-// cannot serve (other hard links; the file held open by another program
+// file takes the old one's attributes, creation time and access rules (its
+// DACL). A move that another program's brief hold refuses (a virus
+// scanner, the search indexer, a sync client) is tried again for about a
+// second. Where the move cannot serve (other hard links; the file held open by another program
 // without delete sharing; a directory that takes no new file) the old
 // bytes are first copied to a backup and the file is rewritten in place.
 #include <windows.h>
@@ -340,12 +342,24 @@ enum class MoveResult {
   rewriteWithoutTemp,  // the directory takes no new file
 };
 
-// The old file's attributes and creation time, for the new one.
+// The old file's attributes, creation time and access rules, for the new one.
 struct Shape {
   bool replacing = false;  // an existing file is replaced
   DWORD attributes = 0;
   FILETIME created{};
+  std::vector<unsigned char> dacl;  // a self-relative security descriptor; empty where none is kept
 };
+
+// The DACL as the file has it, protection from inheritance included; empty
+// where the volume keeps none (FAT) or it cannot be read.
+std::vector<unsigned char> daclOf(const std::wstring& path) {
+  DWORD needed = 0;
+  GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  if (needed == 0) return {};
+  std::vector<unsigned char> descriptor(needed);
+  if (!GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed)) return {};
+  return descriptor;
+}
 
 Shape shapeOf(const std::wstring& target) {
   Shape shape;
@@ -355,12 +369,28 @@ Shape shapeOf(const std::wstring& target) {
     shape.attributes = data.dwFileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     shape.created = data.ftCreationTime;
   }
+  shape.dacl = daclOf(target);
   return shape;
 }
 
 bool isSharingFailure(DWORD err) {
   return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION || err == ERROR_ACCESS_DENIED ||
          err == ERROR_USER_MAPPED_FILE;
+}
+
+// How long a move refused by another program's hold is tried again.
+constexpr int moveAttempts = 20;
+constexpr DWORD moveRetryMs = 50;
+
+// The move over the target, tried again while another program holds the
+// target for a moment; 0, or the last error.
+DWORD moveOver(const std::wstring& from, const std::wstring& to, bool replacing) {
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    const DWORD err = GetLastError();
+    if (!replacing || !isSharingFailure(err) || attempt == moveAttempts) return err;
+    Sleep(moveRetryMs);
+  }
 }
 
 // Writes bytes to a temporary file beside target and moves it over target.
@@ -378,9 +408,15 @@ MoveResult replaceByMove(const std::wstring& target, std::string_view bytes, con
   if (shape.replacing) SetFileTime(temp.get(), &shape.created, nullptr, nullptr);
   if (!FlushFileBuffers(temp.get())) failWrite(GetLastError());
   if (DWORD err = temp.close()) failWrite(err);
+  // The old file's access rules, or the file keeps its own: a new file
+  // with other rules would open it to others, or shut out its owner.
+  if (!shape.dacl.empty() &&
+      !SetFileSecurityW(temp.path().c_str(), DACL_SECURITY_INFORMATION,
+                        reinterpret_cast<PSECURITY_DESCRIPTOR>(const_cast<unsigned char*>(shape.dacl.data())))) {
+    return MoveResult::rewriteInPlace;
+  }
   if (shape.attributes) SetFileAttributesW(temp.path().c_str(), shape.attributes);
-  if (!MoveFileExW(temp.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DWORD err = GetLastError();
+  if (DWORD err = moveOver(temp.path(), target, shape.replacing)) {
     if (shape.replacing && isSharingFailure(err)) return MoveResult::rewriteInPlace;
     failWrite(err);
   }

@@ -9,6 +9,7 @@
 #include "platform/fatal.h"
 #include "platform/file_texts.h"
 #include "platform/host.h"
+#include "platform/win/win_console_state.h"
 #include "platform/win/win_console_terminal.h"
 #include "platform/win/win_environment.h"
 
@@ -61,6 +62,9 @@ std::optional<std::string> variable(const wchar_t* name, TerminalEncoding encodi
 }  // namespace
 
 HostProcess::HostProcess(int, char**) : savedOutputCodePage_(GetConsoleOutputCP()) {
+  // The console as found, for the ways out that skip the destructor (a
+  // crash, abort()): taken before the code page changes.
+  static const ConsoleHold wholeRun;
   // The printed lines are UTF-8, as Windows host paths are here; a console
   // that cannot take code page 65001 keeps its own, and consoleEncoding
   // then says which.

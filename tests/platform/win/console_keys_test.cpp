@@ -294,5 +294,22 @@ TEST(KeyFromEvent, SurrogateStateIsKeptOnlyUntilTheNextPress) {
   EXPECT_EQ(state.highSurrogate, 0);
 }
 
+// Both ends of each half's range pair up, U+DBFF U+DFFF (U+10FFFF, the last
+// code point) among them: the high half waits, the low half ends the pair,
+// nothing is typed, and the next key is itself.
+TEST(KeyFromEvent, SurrogateHalvesAtTheEndsOfTheirRanges) {
+  for (char16_t high : {char16_t{0xD800}, char16_t{0xDBFF}}) {
+    for (char16_t low : {char16_t{0xDC00}, char16_t{0xDFFF}}) {
+      SCOPED_TRACE(testing::Message() << std::hex << int{high} << " " << int{low});
+      ConsoleKeyState state;
+      EXPECT_FALSE(keyFromEvent(press(0xE7, 0x00, high), state));
+      EXPECT_EQ(state.highSurrogate, high);
+      EXPECT_FALSE(keyFromEvent(press(0xE7, 0x00, low), state));
+      EXPECT_EQ(state.highSurrogate, 0);
+      EXPECT_EQ(keyFromEvent(press(0x00, 0x00, u'a'), state), "a");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kx73

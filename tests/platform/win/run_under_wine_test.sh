@@ -22,6 +22,8 @@ case $what in
   silent:*) exit "${what#silent:}" ;;
   loud:*) echo "out $n"; echo "err $n" >&2; exit "${what#loud:}" ;;
   slow:*) sleep 2; exit "${what#slow:}" ;;
+  lost:*) echo "wine client error:0: recvmsg: Connection reset by peer" >&2; exit "${what#lost:}" ;;
+  crashed:*) echo "wine: Unhandled page fault on write access" >&2; exit "${what#crashed:}" ;;
   ok) echo "out $n"; echo "err $n" >&2; exit 0 ;;
 esac
 WINE
@@ -50,6 +52,8 @@ case_ "silent failures are started again"      0 3 "out 3" SCRIPT_1=silent:1 SCR
 case_ "a failure that printed is final"        3 1 "out 1" SCRIPT_1=loud:3
 case_ "gives up after its starts, with status" 1 4 ""      SCRIPT_1=silent:1 SCRIPT_2=silent:1 SCRIPT_3=silent:1 SCRIPT_4=silent:1
 case_ "the number of starts is a setting"      1 2 ""      KX73_WINE_STARTS=2 SCRIPT_1=silent:1 SCRIPT_2=silent:1
+case_ "a lost wine server is a failed start"   0 2 "out 2" SCRIPT_1=lost:1
+case_ "a crash that wine reports is final"     5 1 ""      SCRIPT_1=crashed:5
 case_ "a slow silent failure is final"         5 1 ""      KX73_WINE_QUICK_SECONDS=1 SCRIPT_1=slow:5
 
 # The streams stay apart, and each restart is logged beside the prefix.

@@ -6,3 +6,16 @@ if(KX73_BASH AND NOT CMAKE_HOST_WIN32)
            COMMAND ${KX73_BASH} ${CMAKE_CURRENT_LIST_DIR}/run_under_wine_test.sh
                    ${PROJECT_SOURCE_DIR}/cmake/windows/run-under-wine.sh)
 endif()
+
+# Every way out of the editor gives the console back: a crash, abort(),
+# std::terminate and an uncaught exception, on both output paths. It needs a
+# console, which wine gives a program on a terminal: script(1) makes one.
+find_program(KX73_SCRIPT script)
+if(WIN32 AND KX73_SCRIPT AND CMAKE_CROSSCOMPILING_EMULATOR)
+  add_executable(console_exit_check ${CMAKE_CURRENT_LIST_DIR}/console_exit_check.cpp)
+  target_link_libraries(console_exit_check PRIVATE kx73)
+  add_test(NAME console_given_back_on_every_way_out
+           COMMAND ${KX73_BASH} ${CMAKE_CURRENT_LIST_DIR}/on_a_console.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:console_exit_check>)
+  set_tests_properties(console_given_back_on_every_way_out PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()

@@ -3,11 +3,15 @@
 // file in one move, and its fallbacks where a move cannot serve (another
 // name of the file, a program holding it open) or nothing may be written.
 #include <windows.h>
+// After windows.h:
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fatal.h"
@@ -207,6 +211,77 @@ TEST_F(WinSaveTest, AFileHeldOpenIsRewrittenInPlaceAfterABackup) {
   EXPECT_EQ(readFileBytes(target()), newBytes);
   EXPECT_EQ(readFileBytes(dir.file("KX73SP.BAK")), oldBytes);
   EXPECT_EQ(directoryNames(dir.path()), (std::vector<std::string>{"KX73SP.BAK", "KX73SP.DTF"}));
+}
+
+// A hold of a moment (a virus scanner, the indexer, a sync client) is
+// waited out: the file is replaced by the move, no backup made.
+TEST_F(WinSaveTest, AHoldOfAMomentIsWaitedOut) {
+  HeldOpen other(target(), FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(other.held());
+  std::thread scanner([&] {
+    Sleep(300);
+    other.release();
+  });
+  saveFileAtomically(target(), newBytes, keep());
+  scanner.join();
+  EXPECT_EQ(readFileBytes(target()), newBytes);
+  EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"KX73SP.DTF"});
+}
+
+std::wstring daclText(const std::string& path) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  std::wstring text;
+  if (GetNamedSecurityInfoW(wide(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                            nullptr, &descriptor) == ERROR_SUCCESS) {
+    LPWSTR sddl = nullptr;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                             &sddl, nullptr)) {
+      text = sddl;
+      LocalFree(sddl);
+    }
+    LocalFree(descriptor);
+  }
+  return text;
+}
+
+// The SID of the user running the tests, as SDDL names it.
+std::wstring userSid() {
+  HANDLE token = nullptr;
+  std::wstring text;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return text;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> user(size);
+  LPWSTR sid = nullptr;
+  if (size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
+      ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+    text = sid;
+    LocalFree(sid);
+  }
+  CloseHandle(token);
+  return text;
+}
+
+// The new file has the old one's access rules, not those its directory
+// would give a new file: here the file is the user's alone, where a new
+// file would let everyone read it. (Wine keeps such rules as the file's
+// POSIX mode.)
+TEST_F(WinSaveTest, KeepsTheAccessRulesOfTheOldFile) {
+  const std::wstring rules = L"D:P(A;;FA;;;SY)(A;;FA;;;" + userSid() + L")";
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(rules.c_str(), SDDL_REVISION_1, &descriptor, nullptr));
+  const bool set = SetFileSecurityW(wide(target()).c_str(), DACL_SECURITY_INFORMATION, descriptor);
+  LocalFree(descriptor);
+  ASSERT_TRUE(set);
+  const std::wstring before = daclText(target());
+  if (before.find(L";;;WD)") != std::wstring::npos) GTEST_SKIP() << "access rules are not kept here";
+  saveFileAtomically(target(), newBytes, keep());
+  EXPECT_EQ(readFileBytes(target()), newBytes);
+  EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"KX73SP.DTF"}) << "replaced by the move";
+  EXPECT_EQ(daclText(target()), before);
+  // A new file beside it gets the directory's rules, which let everyone read.
+  saveFileAtomically(dir.file("NEW.DTF"), newBytes);
+  EXPECT_NE(daclText(dir.file("NEW.DTF")), before) << "the check would prove nothing";
 }
 
 // Another name of the same file sees the new bytes too.
