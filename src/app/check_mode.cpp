@@ -11,6 +11,7 @@
 
 #include "catalogue/main_items.h"
 #include "catalogue/table_pages.h"
+#include "platform/encoding.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -94,29 +95,12 @@ ItemLayout layoutOf(std::string_view bytes, const std::vector<ItemSpan>& spans) 
 
 // ---- Texts for the report -------------------------------------------------
 
-// Bytes from the file for a report line: control bytes escaped (a file must
-// not reach the terminal with them), CP932 in the terminal's encoding.
+// Bytes from the file for a report line, in the terminal's encoding with
+// their control bytes escaped as every printed line has them: a file must
+// not reach the terminal with them.
 std::string shownBytes(std::string_view cp932, const Messages& messages) {
-  static constexpr char hex[] = "0123456789abcdef";
-  Text text;
-  text.reserve(cp932.size());
-  for (char c : cp932) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == '\r') {
-      text += "\\r";
-    } else if (b == '\n') {
-      text += "\\n";
-    } else if (b == '\t') {
-      text += "\\t";
-    } else if (b < 0x20 || b == 0x7f) {
-      text += "\\x";
-      text += hex[b >> 4];
-      text += hex[b & 0xf];
-    } else {
-      text += c;
-    }
-  }
-  return messages.fromCp932(text);
+  // Escaped while still CP932: the conversion would make them "?".
+  return messages.fromCp932(withControlsEscaped(cp932, TerminalEncoding::ShiftJis));
 }
 
 // An item as it stands in the file, fit for a message: long texts cut.
@@ -133,10 +117,9 @@ std::string shownLine(const Line& line, bool withEnd, const Messages& messages) 
   std::string_view content = line.content;
   const bool cut = content.size() > longest;
   if (cut) content = content.substr(0, longest);
-  std::string shown = shownBytes(content, messages);
-  if (cut) shown += "...";
-  if (withEnd) shown += line.end == LineEnd::CrLf ? "\\r\\n" : line.end == LineEnd::Lf ? "\\n" : "";
-  return shown;
+  Text bytes(content);
+  if (withEnd && !cut) bytes += line.end == LineEnd::CrLf ? "\r\n" : line.end == LineEnd::Lf ? "\n" : "";
+  return cut ? shownBytes(bytes, messages) + "..." : shownBytes(bytes, messages);
 }
 
 // The label page 1 shows for setting k (1..36).

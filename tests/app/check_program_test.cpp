@@ -84,6 +84,11 @@ TEST(CheckProgram, StatusAndOneLinePerCause) {
     if (row.status == 0 && row.findings.empty()) {
       EXPECT_EQ(run.output, file + ": loads; a save writes it unchanged\n");
     }
+    if (row.name == std::string("LF only")) {
+      // The lines' ends differ: shown, escaped like every control byte.
+      EXPECT_NE(run.output.find(",1008\\x0a\n  + "), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find(",1008\\x0d\\x0a\n"), std::string::npos) << run.output;
+    }
     if (row.name == std::string("doubled quote")) {
       EXPECT_NE(lines[0].find("doubled quote"), std::string::npos);
       EXPECT_NE(run.output.find("  - \"say \"\"hi\"\"\",\"x\",\"y\"\n  + \"say \",\"hi\",\"\"\n"), std::string::npos)

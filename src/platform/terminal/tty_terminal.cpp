@@ -38,6 +38,10 @@ namespace kx73 {
 
 namespace {
 
+// Room for every signal number the editor handles; a portable bound, as
+// systems differ in how many signals they have (Linux 64, others fewer).
+constexpr int signalSlots = 128;
+
 // What the terminal is set up with. It goes out in front of the first frame,
 // in the same write, so that the terminal switches screens and draws the
 // page at once; a terminal the editor gives back before drawing anything
@@ -87,7 +91,9 @@ template <typename F>
 void forEachRelayed(F each) {
   for (int sig : controlSignals) each(sig);
   for (int sig : endingSignals) each(sig);
+#ifdef SIGRTMIN  // real-time signals end a process too; macOS has none
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+#endif
 }
 
 void relaySignal(int sig) {
@@ -120,11 +126,8 @@ std::int64_t nowMs() {
 // that the shell's descriptor keeps its flags; `fd` itself when the
 // terminal cannot be opened again.
 int nonBlockingWriter(int fd) {
-  std::string path = "/proc/self/fd/" + std::to_string(fd);
-  int own = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (own < 0) {
-    if (const char* name = ttyname(fd)) own = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  }
+  int own = -1;
+  if (const char* name = ttyname(fd)) own = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (own >= 0 && isatty(own)) return own;
   if (own >= 0) ::close(own);
   return fd;
@@ -159,10 +162,10 @@ struct TtyTerminal::State {
     if (b == saved.c_cc[VSUSP]) return SIGTSTP;
     return 0;
   }
-  std::bitset<128> pending;   // signals collected from the pipe, not yet acted on
+  std::bitset<signalSlots> pending;   // signals collected from the pipe, not yet acted on
   // Each handler as it was, for the signals whose handler was replaced.
-  struct sigaction old[128];
-  std::bitset<128> replaced;
+  struct sigaction old[signalSlots];
+  std::bitset<signalSlots> replaced;
   char readBuffer[16384];
 
   explicit State(bool shiftJis) : renderer(shiftJis) {}
@@ -185,8 +188,10 @@ TtyTerminal::TtyTerminal(TerminalEncoding encoding, int inputFd, int outputFd)
   State& s = *state_;
   s.input = inputFd;
   s.output = outputFd;
-  if (::pipe2(s.pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-    throw std::system_error(errno, std::generic_category(), "pipe2");
+  if (::pipe(s.pipe) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  for (int end : s.pipe) {
+    ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+    ::fcntl(end, F_SETFD, FD_CLOEXEC);
   }
   const bool shiftJis = encoding == TerminalEncoding::ShiftJis;
   KeyDecoder::Options options;
@@ -545,7 +550,7 @@ void TtyTerminal::repaint() {
 
 void endBySignal(int signal) {
   std::fflush(nullptr);
-  if (signal > 0 && signal < NSIG) {
+  if (signal > 0 && signal < signalSlots) {
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);

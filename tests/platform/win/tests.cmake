@@ -19,3 +19,11 @@ if(WIN32 AND KX73_SCRIPT AND CMAKE_CROSSCOMPILING_EMULATOR)
                    $<TARGET_FILE:console_exit_check>)
   set_tests_properties(console_given_back_on_every_way_out PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
+
+# A settings directory with a Japanese name, under wine: --check by KX73, by
+# the argument and in it as the current directory.
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND KX73_BASH)
+  add_test(NAME japanese_directory_checked
+           COMMAND ${KX73_BASH} ${CMAKE_CURRENT_LIST_DIR}/japanese_directory_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:kx73cfg> ${PROJECT_SOURCE_DIR}/examples/KX73.DTF)
+endif()
