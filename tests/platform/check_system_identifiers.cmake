@@ -17,15 +17,10 @@ set(pattern "(^|[^A-Za-z0-9_])(${alternatives})([^A-Za-z0-9_]|$)")
 
 # The files that hold what differs per system.
 set(perSystem "^src/platform/(posix_system_[a-z]+[.](cpp|h)|win/.*)$")
-# Not yet moved into per-system form: the tty backend (its self-pipe, its
-# signal table and its look-up of the terminal's name). Remove this line
-# once those files are clean.
-set(pending "^src/platform/terminal/tty_terminal[.]cpp$")
-
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(failures "")
 foreach(rel ${files})
-  if(rel MATCHES "${perSystem}" OR rel MATCHES "${pending}")
+  if(rel MATCHES "${perSystem}")
     continue()
   endif()
   file(STRINGS ${SOURCE_DIR}/${rel} lines REGEX "${pattern}")
