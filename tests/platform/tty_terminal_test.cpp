@@ -572,5 +572,73 @@ TEST_F(PtyTest, ResizeRepaintsAndASmallTerminalGetsANotice) {
   terminal.leave();
 }
 
+// A stop the editor never saw (SIGSTOP, or its SIGWINCH went to another
+// program meanwhile): the size is read again when it continues.
+TEST_F(PtyTest, SizeReadAgainWhenContinuedAfterAStopItDidNotSee) {
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+  terminal.enter();
+  Screen screen;
+  screen.print("page");
+  terminal.present(screen);
+  output();
+  resize(60, 20);  // no SIGWINCH reaches the editor
+  raise(SIGCONT);
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);
+  std::string small = output();
+  EXPECT_NE(small.find("端末を80桁×24行以上にしてください"), std::string::npos);
+  EXPECT_EQ(small.find("page"), std::string::npos);
+  resize(80, 24);
+  raise(SIGCONT);
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);
+  EXPECT_NE(output().find("page"), std::string::npos);
+  terminal.leave();
+}
+
+// A terminal that reports no size (0 x 0, as some serial lines and pipes
+// behind a pty do) is taken as 80 x 24: the page, not the notice.
+TEST_F(PtyTest, TerminalWithoutASizeShowsThePage) {
+  resize(0, 0);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+  terminal.enter();
+  Screen screen;
+  screen.print("page");
+  terminal.present(screen);
+  std::string shown = output();
+  EXPECT_NE(shown.find("page"), std::string::npos);
+  EXPECT_EQ(shown.find("端末を80桁"), std::string::npos);
+  terminal.leave();
+}
+
+// A terminal that stopped reading: giving it back waits its patience for the
+// leave sequence, then goes on. In a child with an alarm, so that a wait
+// that never ends fails the test instead of hanging it.
+TEST_F(PtyTest, BlockedTerminalIsGivenUpAfterItsPatience) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);
+    TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+    terminal.enter();
+    Screen screen;
+    screen.print("page");
+    terminal.present(screen);
+    // Fill what the terminal buffers; nobody reads the other side.
+    fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (write(slave_, block.data(), block.size()) > 0) {
+    }
+    const auto start = std::chrono::steady_clock::now();
+    terminal.leave();
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    _exit(waited < 80 ? 1 : waited > 10000 ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the give-back never ended (status " << status << ")";
+  EXPECT_NE(WEXITSTATUS(status), 1) << "gave up at once, without waiting for the terminal";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace
 }  // namespace kx73
