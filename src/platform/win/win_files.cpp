@@ -29,6 +29,7 @@
 #include "platform/file_texts.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/win/win_paths.h"
 
 namespace kx73 {
 namespace {
@@ -73,22 +74,6 @@ void failIfTooLong(DWORD err) {
   if (err == ERROR_FILENAME_EXCED_RANGE) fail(fatalText::pathTooLong);
 }
 
-std::wstring toWide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string toUtf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 // The DOS path as UTF-8. A CP932 byte or pair that is no character becomes
 // U+FFFD, which names no file.
 std::string utf8FromDos(std::string_view dosPath, TerminalEncoding encoding) {
@@ -107,18 +92,6 @@ std::string utf8FromDos(std::string_view dosPath, TerminalEncoding encoding) {
   }
   return out;
 }
-
-std::wstring fullPathOf(const std::wstring& path) {
-  if (path.empty()) return path;
-  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return path;
-  std::wstring out(n, L'\0');
-  n = GetFullPathNameW(path.c_str(), n, out.data(), nullptr);
-  out.resize(n);
-  return out;
-}
-
-bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // A host path as the system takes it: full, in UTF-16. Without the
 // long-path opt-in a path takes fewer than MAX_PATH characters and a
@@ -602,6 +575,34 @@ std::string environmentUtf8(const wchar_t* name) {
 }
 
 }  // namespace
+
+std::wstring toWide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string toUtf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring fullPathOf(const std::wstring& path) {
+  if (path.empty()) return path;
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring out(n, L'\0');
+  n = GetFullPathNameW(path.c_str(), n, out.data(), nullptr);
+  out.resize(n);
+  return out;
+}
+
+bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 std::string hostPath(std::string_view dosPath, TerminalEncoding encoding) {
   return toUtf8(fullPathOf(toWide(utf8FromDos(dosPath, encoding))));

@@ -12,40 +12,13 @@
 #include "platform/win/win_console_state.h"
 #include "platform/win/win_console_terminal.h"
 #include "platform/win/win_environment.h"
+#include "platform/win/win_paths.h"
 
 namespace kx73 {
 namespace {
 
-std::wstring toWide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string toUtf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// The full form of a path ("" is the current directory), as the system
-// resolves it; the path itself when the system cannot.
-std::wstring fullPathOf(const std::wstring& path) {
-  const std::wstring asked = path.empty() ? L"." : path;
-  DWORD n = GetFullPathNameW(asked.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return path;
-  std::wstring out(n, L'\0');
-  n = GetFullPathNameW(asked.c_str(), n, out.data(), nullptr);
-  out.resize(n);
-  return out;
-}
+// The full form of a host path, "" being the current directory.
+std::wstring fullFormOf(const std::string& path) { return fullPathOf(toWide(path.empty() ? std::string(".") : path)); }
 
 // A full path without the separators at its end; "C:\" and "\\" stay.
 std::wstring withoutTrailingSeparators(std::wstring path) {
@@ -120,7 +93,7 @@ std::string currentDirectory() {
 }
 
 PathKind pathKind(const std::string& path) {
-  std::wstring full = withoutTrailingSeparators(fullPathOf(toWide(path)));
+  std::wstring full = withoutTrailingSeparators(fullFormOf(path));
   // No component of more than 255 characters names anything; the system
   // would say "not found", and the user would never learn why.
   std::size_t component = 0;
@@ -140,7 +113,7 @@ PathKind pathKind(const std::string& path) {
   return PathKind::File;
 }
 
-std::string absolutePath(const std::string& path) { return toUtf8(withoutTrailingSeparators(fullPathOf(toWide(path)))); }
+std::string absolutePath(const std::string& path) { return toUtf8(withoutTrailingSeparators(fullFormOf(path))); }
 
 HostPathParts splitHostPath(std::string_view path) {
   std::size_t end = path.size();
