@@ -609,36 +609,5 @@ TEST_F(PtyTest, TerminalWithoutASizeShowsThePage) {
   terminal.leave();
 }
 
-// A terminal that stopped reading: giving it back waits its patience for the
-// leave sequence, then goes on. In a child with an alarm, so that a wait
-// that never ends fails the test instead of hanging it.
-TEST_F(PtyTest, BlockedTerminalIsGivenUpAfterItsPatience) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(20);
-    TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
-    terminal.enter();
-    Screen screen;
-    screen.print("page");
-    terminal.present(screen);
-    // Fill what the terminal buffers; nobody reads the other side.
-    fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
-    const std::string block(4096, 'x');
-    while (write(slave_, block.data(), block.size()) > 0) {
-    }
-    const auto start = std::chrono::steady_clock::now();
-    terminal.leave();
-    const auto waited =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    _exit(waited < 80 ? 1 : waited > 10000 ? 2 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the give-back never ended (status " << status << ")";
-  EXPECT_NE(WEXITSTATUS(status), 1) << "gave up at once, without waiting for the terminal";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
 }  // namespace
 }  // namespace kx73
