@@ -148,6 +148,8 @@ void noticeWhenUnsavable(Console& console, const SavePlan& plan) {
     options.expected = loaded;
     if (!loaded.isLink && loaded.links == 1) options.keepIntact.clear();
   }
+  // Refused now, before any edit, rather than into the rescue copy at ESC.
+  checkSaveNamesFit(plan.origin.userFile, options);
   if (canSave(plan.origin.userFile, options)) return;
   noticeOnScreen(console, saveText::unsavableNotice, fatalText::pressAnyKey);
 }
