@@ -146,18 +146,44 @@ Renderer::Glyph Renderer::makeSingleGlyph(unsigned char byte) const {
   return g;
 }
 
-// The shortest absolute placement: the column alone (CHA) on the row the
-// cursor is known to be on, else row and column (CUP).
+// The shortest placement that is sure to land: from where the cursor is
+// known to be, left or right (CUB, CUF) or the column alone (CHA), after
+// up or down (CUU, CUD) when the row differs; else the row and the column
+// (CUP, the column left out when it is 1). Only sequences: no control
+// byte (BS, CR, LF) that output processing or a data check could mistake.
 char* Renderer::writeMove(char* out, int row, int column) {
-  out = put(out, "\x1b[");
-  if (row != row_) {
+  auto digits = [](int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; };
+  // ESC [ n final, n left out when it is 1 (the default).
+  auto relative = [&](int n, char final) {
+    *out++ = '\x1b';
+    *out++ = '[';
+    if (n != 1) out = putNumber(out, n);
+    *out++ = final;
+  };
+  auto relativeBytes = [&](int n) { return 3 + (n != 1 ? digits(n) : 0); };
+  const int columns = column > column_ ? column - column_ : column_ - column;
+  const bool byColumns = column_ > 0 && relativeBytes(columns) < 3 + digits(column);
+  const int across = column == column_ ? 0 : byColumns ? relativeBytes(columns) : 3 + digits(column);
+  const int rows = row > row_ ? row - row_ : row_ - row;
+  const int vertical = row == row_ ? 0 : relativeBytes(rows);
+  const int absolute = 3 + digits(row) + (column > 1 ? 1 + digits(column) : 0);
+  if (row_ < 1 || vertical + across > absolute) {
+    out = put(out, "\x1b[");
     out = putNumber(out, row);
-    *out++ = ';';
-    out = putNumber(out, column);
+    if (column > 1) {
+      *out++ = ';';
+      out = putNumber(out, column);
+    }
     *out++ = 'H';
   } else {
-    out = putNumber(out, column);
-    *out++ = 'G';
+    if (row != row_) relative(rows, row > row_ ? 'B' : 'A');
+    if (column != column_ && byColumns) {
+      relative(columns, column > column_ ? 'C' : 'D');
+    } else if (column != column_) {
+      out = put(out, "\x1b[");
+      out = putNumber(out, column);
+      *out++ = 'G';
+    }
   }
   row_ = row;
   column_ = column;
@@ -335,7 +361,6 @@ char* Renderer::writeCells(char* __restrict out, int row, std::span<const Cell, 
         *out++ = ' ';
         *out++ = ' ';
         cursorAfter(column, 2, false);
-        column_ = -1;
         out = writeMove(out, row, column);
       }
       if (shiftJis_) {
