@@ -259,17 +259,61 @@ void Renderer::appendFrame(std::string& bytes, const Screen& screen) {
     if (last_.rows() != rows) last_.setRows(rows);
     marks.fill(true);
   }
-  for (int row = 1; row <= rows; ++row) {
-    if (!full && screen.rowStamp(row) == last_.rowStamp(row)) continue;
-    std::span<const Cell, Screen::columns> cells = screen.rowCells(row);
-    if (full || markChanged(cells, last_.rowCells(row), marks)) out = writeCells(out, row, cells, marks);
-    if (!self) last_.copyRow(screen, row);
+  if (full) {
+    for (int row = 1; row <= rows; ++row) {
+      out = writeCells(out, row, screen.rowCells(row), marks);
+      if (!self) last_.copyRow(screen, row);
+    }
+  } else {
+    out = writeChangedRows(out, screen);
   }
   takeCursor(screen);
   out = placeCursor(out, screen);
   known_ = true;
   bytes.append(start, static_cast<std::size_t>(out - start));
 }
+// The rows that changed, in an order that saves attribute changes: after
+// each row, the first row left whose first changed cell has the attributes
+// the terminal is in now, else the first row left. (A page-1 Down changes
+// the old marker's row and the help line in one colour and the new
+// marker's row in another between them.)
+char* Renderer::writeChangedRows(char* out, const Screen& screen) {
+  struct Changed {
+    int row;
+    int attributes;  // of the first changed cell
+    ColumnMarks marks;
+  };
+  std::array<Changed, 25> changed;
+  int count = 0;
+  for (int row = 1; row <= screen.rows() && count < static_cast<int>(changed.size()); ++row) {
+    if (screen.rowStamp(row) == last_.rowStamp(row)) continue;
+    std::span<const Cell, Screen::columns> cells = screen.rowCells(row);
+    Changed& c = changed[static_cast<std::size_t>(count)];
+    if (markChanged(cells, last_.rowCells(row), c.marks)) {
+      int first = 1;
+      while (!c.marks[first] || cells[first - 1].kind == CellKind::DoubleSecond) ++first;
+      c.row = row;
+      c.attributes = cells[first - 1].colour | cells[first - 1].background << 3;
+      ++count;
+    }
+    last_.copyRow(screen, row);
+  }
+  for (int left = count; left > 0; --left) {
+    int next = 0;
+    for (int k = 0; k < left; ++k) {
+      if (changed[static_cast<std::size_t>(k)].attributes == attributes_) {
+        next = k;
+        break;
+      }
+    }
+    const Changed& c = changed[static_cast<std::size_t>(next)];
+    out = writeCells(out, c.row, screen.rowCells(c.row), c.marks);
+    // The rest keep their order.
+    std::move(changed.begin() + next + 1, changed.begin() + left, changed.begin() + next);
+  }
+  return out;
+}
+
 void Renderer::hold(const Screen& screen) {
   if (&screen != &last_) {
     if (last_.rows() != screen.rows()) {
