@@ -221,12 +221,21 @@ bool loadSettings(SettingsStore& store, std::string_view homeDirectory, Settings
     origin.fileRead.clear();
     return false;
   };
-  // KX73SP.DTF found a moment ago is read as it is, without a look-up of
-  // its own; gone since, it is looked for again. The defaults are read only
-  // after a look-up has found no KX73SP.DTF in any spelling.
-  if (!foundFile.empty() && isNamed(foundFile, userSettingsName) && read(foundFile, &origin.userFileAtLoad)) {
-    origin.userFile = foundFile;
-    return true;
+  if (!foundFile.empty()) {
+    // Found a moment ago: read as it is, without a look-up of its own. The
+    // defaults were found because no KX73SP.DTF was there in any spelling;
+    // one under its own name since is read instead, and one in another
+    // spelling is a change the save asks about.
+    if (isNamed(foundFile, userSettingsName)) {
+      if (read(foundFile, &origin.userFileAtLoad)) {
+        origin.userFile = foundFile;
+        return true;
+      }
+    } else if (const FileStamp user = stampOf(origin.userFile); !user.present && read(foundFile, nullptr)) {
+      origin.userFileAtLoad = user;
+      return true;
+    }
+    // Gone since, or KX73SP.DTF made since: looked for again.
   }
   if (auto user = findFile(origin.userFile)) {
     origin.userFile = *user;
