@@ -73,20 +73,50 @@ void Screen::setColour(int foreground, std::optional<int> background) {
   if (background) background_ = *background & 7;
 }
 
+// Row by row: the characters that fit on the print row are written
+// straight into its cells, and only the cells at the ends of that run can
+// cut a double-byte character that stays (those inside are overwritten).
+// Pages are drawn whole for every page and every redraw, so this is the
+// editor's most frequent work.
 void Screen::print(std::string_view text) {
   stamp_ = freshStamp();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    Cell cell;
-    cell.colour = static_cast<std::uint8_t>(colour_);
-    cell.background = static_cast<std::uint8_t>(background_);
-    cell.lead = static_cast<unsigned char>(text[i]);
-    if (isLeadByte(cell.lead) && i + 1 < text.size()) {
-      cell.trail = static_cast<unsigned char>(text[++i]);
-      cell.kind = CellKind::DoubleFirst;
-      put(cell, 2);
-    } else {
-      put(cell, 1);
+  Cell single;
+  single.colour = static_cast<std::uint8_t>(colour_);
+  single.background = static_cast<std::uint8_t>(background_);
+  Cell second = single;
+  second.kind = CellKind::DoubleSecond;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  while (p != end) {
+    if (column_ > columns) newLine();
+    stamps_[static_cast<std::size_t>(row_ - 1)] = stamp_;
+    Cell* const row = &at(row_, 1);
+    int column = column_;
+    cutBefore(row, column);
+    while (p != end && column <= columns) {
+      Cell cell = single;
+      cell.lead = *p++;
+      if (isLeadByte(cell.lead) && p != end) {
+        if (column == columns) {
+          // No room for both halves: column 80 stays blank, the character
+          // goes to the next row.
+          --p;
+          row[columns - 1] = single;
+          ++column;
+          break;
+        }
+        cell.trail = *p++;
+        cell.kind = CellKind::DoubleFirst;
+        row[column - 1] = cell;
+        row[column] = second;
+        column += 2;
+      } else {
+        row[column - 1] = cell;
+        ++column;
+      }
     }
+    cutAfter(row, column);
+    column_ = column;
   }
 }
 
@@ -96,10 +126,16 @@ void Screen::moveToColumn(int n) {
   n = std::clamp(n, 1, columns + 1);
   stamp_ = freshStamp();
   if (column_ > n) newLine();
+  if (column_ >= n) return;
   Cell blank;
   blank.colour = static_cast<std::uint8_t>(colour_);
   blank.background = static_cast<std::uint8_t>(background_);
-  while (column_ < n) put(blank, 1);
+  stamps_[static_cast<std::size_t>(row_ - 1)] = stamp_;
+  Cell* const row = &at(row_, 1);
+  cutBefore(row, column_);
+  std::fill(row + column_ - 1, row + n - 1, blank);
+  cutAfter(row, n);
+  column_ = n;
 }
 
 const Cell& Screen::cell(int row, int column) const {
@@ -129,43 +165,18 @@ std::string Screen::rowText(int row) const {
   return text;
 }
 
-// Writes one character of width 1 or 2 at the print position, wrapping first
-// when the position is behind column 80 or a double-byte character would
-// start in column 80 (that column is left blank).
-void Screen::put(Cell cell, int width) {
-  if (column_ > columns) newLine();
-  if (width == 2 && column_ == columns) {
-    Cell blank;
-    blank.colour = cell.colour;
-    blank.background = cell.background;
-    store(columns, blank);
-    newLine();
-  }
-  if (width == 2) {
-    Cell second = cell;
-    second.lead = ' ';
-    second.trail = 0;
-    second.kind = CellKind::DoubleSecond;
-    store(column_, cell);
-    store(column_ + 1, second);
-  } else {
-    store(column_, cell);
-  }
-  column_ += width;
+// Before cells are written from `column` on: a double-byte character whose
+// second half is written over loses its first half too, as a text screen
+// shows it.
+void Screen::cutBefore(Cell* row, int column) {
+  if (column > 1 && row[column - 1].kind == CellKind::DoubleSecond) blankHalf(row[column - 2]);
 }
 
-// Sets one cell of the print row; a double-byte character that loses one of
-// its halves has the other half blanked, as a text screen shows it.
-void Screen::store(int column, const Cell& cell) {
-  stamps_[static_cast<std::size_t>(row_ - 1)] = stamp_;
-  Cell& old = at(row_, column);
-  if (old.kind == CellKind::DoubleSecond && cell.kind != CellKind::DoubleSecond && column > 1) {
-    blankHalf(at(row_, column - 1));
-  }
-  if (old.kind == CellKind::DoubleFirst && cell.kind != CellKind::DoubleFirst && column < columns) {
-    blankHalf(at(row_, column + 1));
-  }
-  old = cell;
+// After cells were written up to column - 1: a second half left behind in
+// `column` has lost its first half (what was written there is never a
+// first half: a double-byte character is written whole).
+void Screen::cutAfter(Cell* row, int column) {
+  if (column <= columns && row[column - 1].kind == CellKind::DoubleSecond) blankHalf(row[column - 1]);
 }
 
 void Screen::blankHalf(Cell& cell) {

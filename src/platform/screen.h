@@ -75,8 +75,8 @@ class Screen {
   void copyRow(const Screen& other, int row);
 
  private:
-  void put(Cell cell, int width);
-  void store(int column, const Cell& cell);
+  static void cutBefore(Cell* row, int column);
+  static void cutAfter(Cell* row, int column);
   static void blankHalf(Cell& cell);
   void newLine();
   void scrollUp();

@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DecodeCase{"EscAtOnce", {{0, "\x1b[27u"}}, 0, {keys::esc}},
         DecodeCase{"EnterBackspace", {{0, "\x1b[13u\x1b[127u\x1b[13;3u\x1b[127;3u\x1b[13;5u\x1b[127;5u\x1b[27;3u"}}, 0,
-                   {keys::enter, keys::backspace, code(28), code(14), keys::backspace}},
+                   {keys::enter, keys::backspace, code(28), code(14), keys::enter, keys::backspace}},
         DecodeCase{"AltAndCtrlLetters", {{0, "\x1b[97;3u\x1b[122;3u\x1b[49;3u\x1b[97;7u\x1b[97;5u\x1b[122;5u\x1b[97;2u\x1b[49;5u"}}, 0,
                    {code(30), code(44), code(120), code(30), "\x01", "\x1a"}},
         DecodeCase{"TabAndShiftTab", {{0, "\x1b[9u\x1b[9;2u\x1b[9;5u\x1b[9;3u"}}, 0, {"\t", keys::shiftTab}},
@@ -318,6 +318,120 @@ TEST(KeyDecoderLetterKeys, ParameterAndModifierForms) {
     EXPECT_EQ(show(decodeAll(decoder, {{0, std::string("\x1bO") + r.final + "\x1b[" + r.final}}, 0)),
               show({code(r.plain), r.final == 'P' ? keys::del : code(r.plain)}))
         << r.final;
+  }
+}
+
+// What kitty 0.26 sends for each key in the protocol's disambiguate mode
+// (flags 1), with no lock and with Num Lock on, and what it sends outside
+// the protocol, read from kitty itself under Xvfb (keys typed with
+// xdotool). Each key means the same in both modes: pushing the mode
+// changes nothing but ESC's wait. Keys kitty keeps for itself (Ctrl+Tab,
+// Shift+Insert, Ctrl+Shift with a key) never reach the editor.
+TEST(KeyDecoderKittyProtocol, RealKittyKeysMeanWhatTheyMeanOutsideTheProtocol) {
+  // Bytes left empty were not read in that state, or (outside the
+  // protocol) mean something else there, as noted.
+  struct Row {
+    const char* key;
+    std::string plain;    // in the protocol, no lock
+    std::string numLock;  // in the protocol, Num Lock on
+    std::string legacy;   // outside the protocol
+    KeyText expected;     // empty: no key
+  };
+  const std::string nul(1, '\0');
+  const Row rows[] = {
+      {"Esc", "\x1b[27u", "\x1b[27;129u", "\x1b", keys::esc},
+      {"Shift+Esc", "", "\x1b[27;130u", "\x1b", keys::esc},
+      {"Ctrl+Esc", "", "\x1b[27;133u", "\x1b", keys::esc},
+      {"Alt+Esc", "", "\x1b[27;131u", "", {}},  // outside: ESC ESC
+      {"Enter", "\r", "\x1b[13;129u", "\r", keys::enter},
+      {"Shift+Enter", "\x1b[13;2u", "\x1b[13;130u", "\r", keys::enter},
+      {"Ctrl+Enter", "\x1b[13;5u", "\x1b[13;133u", "\r", keys::enter},
+      {"Alt+Enter", "\x1b[13;3u", "\x1b[13;131u", "\x1b\r", code(28)},
+      {"KeypadEnter", "\x1b[57414u", "\x1b[57414;129u", "\r", keys::enter},
+      {"Shift+KeypadEnter", "", "\x1b[57414;130u", "\r", keys::enter},
+      {"Ctrl+KeypadEnter", "", "\x1b[57414;133u", "\r", keys::enter},
+      {"Backspace", "\x7f", "\x1b[127;129u", "\x7f", keys::backspace},
+      {"Shift+Backspace", "", "\x1b[127;130u", "\x7f", keys::backspace},
+      {"Ctrl+Backspace", "\x1b[127;5u", "\x1b[127;133u", "\x08", keys::backspace},
+      {"Alt+Backspace", "\x1b[127;3u", "\x1b[127;131u", "\x1b\x7f", code(14)},
+      {"Tab", "\t", "\x1b[9;129u", "\t", "\t"},
+      {"Shift+Tab", "\x1b[9;2u", "\x1b[9;130u", "\x1b[Z", keys::shiftTab},
+      {"Alt+Tab", "\x1b[9;3u", "\x1b[9;131u", "\x1b\t", {}},
+      {"Ctrl+A", "\x1b[97;5u", "\x1b[97;133u", "\x01", "\x01"},
+      {"Ctrl+C", "\x1b[99;5u", "\x1b[99;133u", "\x03", "\x03"},
+      {"Ctrl+H", "\x1b[104;5u", "\x1b[104;133u", "\x08", keys::backspace},
+      {"Ctrl+I", "", "\x1b[105;133u", "\t", "\t"},
+      {"Ctrl+J", "", "\x1b[106;133u", "\n", keys::enter},
+      {"Ctrl+L", "\x1b[108;5u", "\x1b[108;133u", "\x0c", keys::ctrlL},
+      {"Ctrl+M", "", "\x1b[109;133u", "\r", keys::enter},
+      {"Ctrl+Z", "\x1b[122;5u", "\x1b[122;133u", "\x1a", "\x1a"},
+      {"Ctrl+[", "\x1b[91;5u", "\x1b[91;133u", "\x1b", keys::esc},
+      {"Ctrl+\\", "\x1b[92;5u", "\x1b[92;133u", "\x1c", "\x1c"},
+      {"Ctrl+]", "\x1b[93;5u", "\x1b[93;133u", "\x1d", "\x1d"},
+      {"Ctrl+6", "", "\x1b[54;133u", "\x1e", "\x1e"},
+      {"Ctrl+/", "", "\x1b[47;133u", "\x1f", "\x1f"},
+      {"Ctrl+3", "", "\x1b[51;133u", "\x1b", keys::esc},
+      {"Ctrl+8", "", "\x1b[56;133u", "\x7f", keys::backspace},
+      {"Ctrl+Space", "\x1b[32;5u", "\x1b[32;133u", nul, {}},
+      {"Ctrl+2", "", "\x1b[50;133u", nul, {}},
+      {"Ctrl+1", "", "\x1b[49;133u", "", {}},  // outside: a plain 1
+      {"Alt+a", "\x1b[97;3u", "\x1b[97;131u", "\x1b" "a", code(30)},
+      {"Alt+Shift+a", "\x1b[97;4u", "\x1b[97;132u", "\x1b" "A", code(30)},
+      {"Ctrl+Alt+a", "\x1b[97;7u", "\x1b[97;135u", "\x1b\x01", code(30)},
+      {"Alt+1", "\x1b[49;3u", "\x1b[49;131u", "\x1b" "1", code(120)},
+      {"Alt+\\", "", "\x1b[92;131u", "\x1b\\", code(43)},
+      {"F1", "\x1b[P", "\x1b[1;129P", "\x1bOP", f1},
+      {"F3", "\x1b[R", "\x1b[1;129R", "\x1bOR", code(61)},
+      {"F5", "\x1b[15~", "\x1b[15;129~", "\x1b[15~", f5},
+      {"F10", "\x1b[21~", "\x1b[21;129~", "\x1b[21~", f10},
+      {"F12", "\x1b[24~", "\x1b[24;129~", "\x1b[24~", f12},
+      {"Shift+F1", "\x1b[1;2P", "\x1b[1;130P", "\x1b[1;2P", code(84)},
+      {"Shift+F12", "\x1b[24;2~", "\x1b[24;130~", "\x1b[24;2~", code(136)},
+      {"Ctrl+F1", "\x1b[1;5P", "\x1b[1;133P", "\x1b[1;5P", code(94)},
+      {"Ctrl+F4", "", "\x1b[1;133S", "\x1b[1;5S", code(97)},
+      {"Alt+F5", "\x1b[15;3~", "\x1b[15;131~", "\x1b[15;3~", code(108)},
+      {"Up", "\x1b[A", "\x1b[1;129A", "\x1b[A", keys::up},
+      {"Left", "\x1b[D", "\x1b[1;129D", "\x1b[D", keys::left},
+      {"Ctrl+Up", "\x1b[1;5A", "\x1b[1;133A", "\x1b[1;5A", code(141)},
+      {"Alt+Down", "\x1b[1;3B", "\x1b[1;131B", "\x1b[1;3B", code(160)},
+      {"Shift+Left", "\x1b[1;2D", "", "", {}},
+      {"Shift+Up", "", "\x1b[1;130A", "\x1b[1;2A", {}},
+      {"Home", "\x1b[H", "\x1b[1;129H", "\x1b[H", keys::home},
+      {"End", "\x1b[F", "\x1b[1;129F", "\x1b[F", keys::end},
+      {"Insert", "\x1b[2~", "\x1b[2;129~", "\x1b[2~", keys::insert},
+      {"Delete", "\x1b[3~", "\x1b[3;129~", "\x1b[3~", keys::del},
+      {"PgUp", "\x1b[5~", "\x1b[5;129~", "\x1b[5~", keys::pageUp},
+      {"PgDn", "\x1b[6~", "\x1b[6;129~", "\x1b[6~", keys::pageDown},
+      {"Ctrl+End", "\x1b[1;5F", "\x1b[1;133F", "\x1b[1;5F", code(117)},
+      {"Ctrl+PgDn", "\x1b[6;5~", "\x1b[6;133~", "\x1b[6;5~", code(118)},
+      {"Alt+Insert", "\x1b[2;3~", "\x1b[2;131~", "\x1b[2;3~", code(162)},
+      {"Shift+Delete", "\x1b[3;2~", "\x1b[3;130~", "\x1b[3;2~", {}},
+      // The keypad types its characters in both modes; with Num Lock off
+      // its cursor keys come by the protocol's own numbers.
+      {"Keypad1", "", "1", "1", "1"},
+      {"KeypadPlus", "", "+", "+", "+"},
+      {"KeypadHome", "\x1b[57423u", "", "", keys::home},
+      {"KeypadDelete", "\x1b[57426u", "", "", keys::del},
+      {"Ctrl+KeypadUp", "\x1b[57419;5u", "", "", code(141)},
+      {"KeypadBegin", "\x1b[E", "", "", {}},
+      {"Ctrl+Keypad1", "", "\x1b[57400;133u", "\x1b[57400;5u", {}},
+  };
+  const auto decode = [](const std::string& bytes, bool protocol) {
+    KeyDecoder decoder;
+    decoder.setKittyProtocol(protocol);
+    return show(decodeAll(decoder, {{0, bytes}}, 100));
+  };
+  for (const Row& r : rows) {
+    const std::string expected = show(r.expected.empty() ? std::vector<KeyText>{} : std::vector<KeyText>{r.expected});
+    if (!r.plain.empty()) {
+      EXPECT_EQ(decode(r.plain, true), expected) << r.key << ", no lock";
+    }
+    if (!r.numLock.empty()) {
+      EXPECT_EQ(decode(r.numLock, true), expected) << r.key << ", Num Lock";
+    }
+    if (!r.legacy.empty()) {
+      EXPECT_EQ(decode(r.legacy, false), expected) << r.key << ", outside the protocol";
+    }
   }
 }
 

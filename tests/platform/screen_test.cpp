@@ -146,6 +146,7 @@ struct OverwriteCase {
   int column;
   std::string text;
   std::string row;  // the first cells of row 1 after printing over "あいう"
+  int moveTo = 0;   // instead of printing the text: moveToColumn(moveTo)
 };
 
 void PrintTo(const OverwriteCase& c, std::ostream* os) { *os << c.name; }
@@ -158,7 +159,11 @@ TEST_P(OverwriteTest, BlanksTheOtherHalf) {
   Screen screen;
   screen.print(cp932("あいう"));
   screen.placeCursor(1, c.column);
-  screen.print(cp932(c.text));
+  if (c.moveTo != 0) {
+    screen.moveToColumn(c.moveTo);
+  } else {
+    screen.print(cp932(c.text));
+  }
   EXPECT_EQ(cellsUtf8(screen, 1, 1, 8), c.row);
   expectWellFormed(screen);
 }
@@ -170,7 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OverwriteCase{"DoubleOverExactly", 3, "か", "あかう  "},
                       OverwriteCase{"DoubleStraddlingTwo", 2, "か", " か う  "},
                       OverwriteCase{"DoubleStraddlingAtEnd", 6, "か", "あい か "},
-                      OverwriteCase{"BlanksOverHalves", 2, "   ", "    う  "}),
+                      OverwriteCase{"BlanksOverHalves", 2, "   ", "    う  "},
+                      OverwriteCase{"MixedRunEndingOnAFirstHalf", 1, "xか", "xか う  "},
+                      OverwriteCase{"MoveToColumnOverAFirstHalf", 1, "", "    う  ", 4},
+                      OverwriteCase{"MoveToColumnFromASecondHalf", 2, "", "  いう  ", 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // moveToColumn over a board of letters: which cells turn blank, where the print position lands.

@@ -427,6 +427,34 @@ TEST_F(PtyTest, KittyModePushedBehindTheSetUp) {
   EXPECT_NE(output().find("\x1b[<u"), std::string::npos);
 }
 
+// In the protocol's mode the tty's own signal characters take the signal
+// paths, whichever keys they are: Ctrl-C is a key like any other where it
+// raises nothing, and a key set to interrupt interrupts.
+TEST_F(PtyTest, KittyKeysTakeTheTtysOwnSignalCharacters) {
+  struct termios modes = original_;
+  modes.c_cc[VINTR] = 0x18;  // Ctrl-X
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  ASSERT_EQ(tcsetattr(slave_, TCSANOW, &modes), 0);
+  TtyTerminal terminal(TerminalEncoding::Utf8, slave_, slave_);
+  terminal.enter();
+  terminal.present(Screen());
+  type("\x1b[?0u");
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);
+  output();
+  type("\x1b[99;5u\x1b[92;133u");
+  EXPECT_EQ(terminal.readKey(false), "\x03");
+  EXPECT_EQ(terminal.readKey(false), "\x1c");
+  type("\x1b[120;69u");  // Ctrl-X, with Caps Lock on
+  try {
+    while (terminal.readKey(false)) {
+    }
+    ADD_FAILURE() << "no interruption";
+  } catch (const Interrupted& interrupted) {
+    EXPECT_EQ(interrupted.signal, SIGINT);
+  }
+  EXPECT_NE(output().find("\x1b[<u"), std::string::npos);
+}
+
 // Every way out, in a child of its own on the pty, with and without a
 // terminal that answers the query: where the mode was pushed it is popped
 // before the screen is given back, and a stop pushes it again on resume;
@@ -444,6 +472,7 @@ const WayOut waysOut[] = {
     {"Esc", "\x1b", "\x1b[27u", 0},
     {"CtrlC", "s", "\x1b[99;5u", SIGINT},
     {"CtrlZ", "s", "\x1b[122;5u", SIGTSTP},
+    {"CtrlBackslash", "s", "\x1b[92;5u", SIGQUIT},
     {"Sigint", "s", "s", SIGINT},
     {"Sigterm", "s", "s", SIGTERM},
     {"Sighup", "s", "s", SIGHUP},

@@ -40,6 +40,33 @@ constexpr std::size_t longestSequence = 32;
 
 bool isControl(unsigned char b) { return b < 0x20 || b == 0x7f; }
 
+// A control byte on its own: CR and LF are Enter, DEL, BS and the tty's
+// erase character Backspace, ESC the ESC key (once it is known to start
+// nothing), any other its byte (Tab, Ctrl+letters) and NUL no key.
+KeyText controlKey(unsigned char b, unsigned char erase) {
+  if (b == '\r' || b == '\n') return keys::enter;
+  if (b == 0x7f || b == 0x08 || (b == erase && isControl(b) && b != 0)) return keys::backspace;
+  if (b == 0x1b) return keys::esc;
+  return keys::controlByte(b);
+}
+
+// The control byte a terminal outside the protocol sends for Ctrl with the
+// key of `code` (xterm's forms, which kitty's own are): the letters, the
+// brackets and the backslash, and the digits 3 to 8 as their twins; 0 for
+// a key that sends none (Ctrl+2 and Ctrl+Space send NUL, which is no key).
+unsigned char controlByteOfCtrl(int code) {
+  if (code >= 'a' && code <= 'z') return static_cast<unsigned char>(code - 'a' + 1);
+  switch (code) {
+    case '[': case '3': return 0x1b;
+    case '\\': case '4': return 0x1c;
+    case ']': case '5': return 0x1d;
+    case '^': case '6': return 0x1e;
+    case '_': case '/': case '7': return 0x1f;
+    case '?': case '8': return 0x7f;
+    default: return 0;
+  }
+}
+
 // What the front of the bytes holds: `length` bytes make one key, or none
 // (an empty key: the bytes are dropped). A length of 0 means that more
 // bytes could still change what they are.
@@ -249,23 +276,33 @@ Extent sequenceExtent(std::string_view bytes, std::size_t start, bool rxvtDollar
 }
 
 // The kitty keyboard protocol's keys: CSI code ; modifiers u, the code a
-// Unicode code point or one of the protocol's numbers for the keypad.
-KeyText kittyKey(int code, const Held& held) {
+// Unicode code point or one of the protocol's numbers for the keypad. Each
+// gives the key the same terminal's bytes give outside the protocol, so
+// that pushing the mode changes nothing but the wait after ESC.
+KeyText kittyKey(int code, const Held& held, unsigned char erase) {
+  constexpr int keypad0 = 57399;
+  constexpr int keypadEnter = keypad0 + 15;
   switch (code) {
-    case 27: return held.any() ? KeyText{} : keys::esc;
-    case 13: return characterKey('\r', held);
-    // Backspace with Shift or Ctrl is Backspace, as the ^? and ^H that
-    // other terminals send for them.
+    // ESC, Enter and Backspace with Shift or Ctrl are those keys, as the
+    // ESC, ^M, ^? and ^H that other terminals send for them; with Alt, ESC
+    // has no code.
+    case 27: return held.alt ? KeyText{} : keys::esc;
+    case 13: case keypadEnter: return held.alt ? keys::altKey('\r') : keys::enter;
     case 8: case 127: return held.alt ? keys::altKey('\x08') : keys::backspace;
-    // Tab, Shift+Tab and Ctrl with a letter as the bytes other terminals send.
+    // Tab and Shift+Tab as the bytes other terminals send.
     case 9:
       if (held.alt || held.ctrl) return {};
       return held.shift ? keys::shiftTab : keys::controlByte('\t');
     default: break;
   }
-  if (held.ctrl && !held.alt && code >= 'a' && code <= 'z') return keys::controlByte(static_cast<unsigned char>(code - 'a' + 1));
+  // Ctrl with a key of the main block as its control byte, so that the
+  // tty's signal characters (Ctrl-C, Ctrl-Z, the backslash's QUIT) are
+  // recognised as they are outside the protocol.
+  if (held.ctrl && !held.alt && code < 0x80) {
+    unsigned char b = controlByteOfCtrl(code);
+    return b ? controlKey(b, erase) : KeyText{};
+  }
   // KP_0 .. KP_9, then . / * - + Enter = , and the keypad's own cursor and editing keys.
-  constexpr int keypad0 = 57399;
   if (code >= keypad0 && code <= keypad0 + 9) return characterKey(static_cast<char>('0' + (code - keypad0)), held);
   static constexpr char keypadText[] = "./*-+\r=,";
   if (code >= keypad0 + 10 && code <= keypad0 + 17) return characterKey(keypadText[code - keypad0 - 10], held);
@@ -281,7 +318,7 @@ KeyText kittyKey(int code, const Held& held) {
 
 // ESC [ ... (or the C1 control CSI), its body from `start`: `held` already
 // carries an Alt given by an ESC in front.
-Match matchCsi(std::string_view bytes, std::size_t start, bool timedOut, Held held, bool kittyProtocol) {
+Match matchCsi(std::string_view bytes, std::size_t start, bool timedOut, Held held, const KeyDecoder::Options& options) {
   const bool escForm = bytes[0] == '\x1b';
   // The linux console's F1..F5: ESC [ [ A..E.
   if (bytes.size() > start && bytes[start] == '[') {
@@ -345,7 +382,7 @@ Match matchCsi(std::string_view bytes, std::size_t start, bool timedOut, Held he
       // Lock (64, 128) are states, not modifiers of the key.
       if (params[0] <= 0) return whole;
       if (count >= 2 && params[1] != 0 && !heldFromParameter(params[1] > 0 ? ((params[1] - 1) & ~0xc0) + 1 : -1, held)) return whole;
-      whole.key = kittyKey(params[0], held);
+      whole.key = kittyKey(params[0], held, options.erase);
       return whole;
     default:
       break;
@@ -353,7 +390,7 @@ Match matchCsi(std::string_view bytes, std::size_t start, bool timedOut, Held he
   // st's Delete and Insert: the final alone, and 4 h (its insert mode's
   // code). With parameters, and from a terminal speaking the kitty
   // protocol, P is F1.
-  if (finalByte == 'P' && body.empty() && !kittyProtocol) {
+  if (finalByte == 'P' && body.empty() && !options.kittyProtocol) {
     whole.key = keys::editingKey(Editing::Delete, held.strongest());
     return whole;
   }
@@ -430,7 +467,7 @@ Match matchEscape(std::string_view bytes, bool timedOut, const KeyDecoder::Optio
   const unsigned char erase = options.erase;
   if (bytes.size() == 1) return timedOut ? Match{1, keys::esc} : needMore;
   auto second = static_cast<unsigned char>(bytes[1]);
-  if (second == '[') return matchCsi(bytes, 2, timedOut, {}, options.kittyProtocol);
+  if (second == '[') return matchCsi(bytes, 2, timedOut, {}, options);
   if (second == 'O') return matchSs3(bytes, 2, timedOut, {});
   if (introducesString(second)) return matchStringIntroducer(bytes, timedOut);
   if (second == 0x1b) {
@@ -441,7 +478,7 @@ Match matchEscape(std::string_view bytes, bool timedOut, const KeyDecoder::Optio
     Held alt;
     alt.alt = true;
     std::string_view inner = bytes.substr(1);
-    Match m = bytes[2] == '[' ? matchCsi(inner, 2, timedOut, alt, options.kittyProtocol) : matchSs3(inner, 2, timedOut, alt);
+    Match m = bytes[2] == '[' ? matchCsi(inner, 2, timedOut, alt, options) : matchSs3(inner, 2, timedOut, alt);
     if (m.length == 0) return needMore;
     // No Alt form: the first ESC is a key of its own.
     if (m.pasteStart || m.reply) return {1, keys::esc};
@@ -478,9 +515,9 @@ std::size_t c1Length(std::string_view bytes) {
 
 // A C1 control of `length` bytes: CSI and SS3 as after ESC, the string
 // introducers start a string, any other means nothing.
-Match matchC1(std::string_view bytes, std::size_t length, bool timedOut, bool kittyProtocol) {
+Match matchC1(std::string_view bytes, std::size_t length, bool timedOut, const KeyDecoder::Options& options) {
   switch (static_cast<unsigned char>(bytes[length - 1])) {
-    case 0x9b: return matchCsi(bytes, length, timedOut, {}, kittyProtocol);
+    case 0x9b: return matchCsi(bytes, length, timedOut, {}, options);
     case 0x8f: return matchSs3(bytes, length, timedOut, {});
     case 0x90: case 0x98: case 0x9d: case 0x9e: case 0x9f: {
       Match m{length, {}};
@@ -586,13 +623,9 @@ KeyDecoder::Step KeyDecoder::decodeKey(bool timedOut) {
   if (b == 0x1b) {
     m = matchEscape(rest_, timedOut, options_);
   } else if (!options_.shiftJis && (c1 = c1Length(rest_)) > 0) {
-    m = matchC1(rest_, c1, timedOut, options_.kittyProtocol);
-  } else if (b == '\r' || b == '\n') {
-    m = {1, keys::enter};
-  } else if (b == 0x7f || b == 0x08 || (b == options_.erase && isControl(b) && b != 0)) {
-    m = {1, keys::backspace};
+    m = matchC1(rest_, c1, timedOut, options_);
   } else if (isControl(b)) {
-    m = {1, keys::controlByte(b)};  // Tab, Ctrl+letters: keys no page acts on
+    m = {1, controlKey(b, options_.erase)};
   } else {
     m = matchCharacter(rest_, options_.shiftJis, timedOut);
   }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -21,16 +23,6 @@ namespace {
 // Palette number to the ANSI colour digit: 0 black, 1 blue, 2 green, 3 cyan,
 // 4 red, 5 magenta, 6 yellow, 7 white.
 constexpr std::array<char, 8> ansiDigit = {'0', '4', '2', '6', '1', '5', '3', '7'};
-
-// A glyph that sends `bytes` (one character, at most four bytes).
-Renderer::Glyph glyphOf(std::string_view bytes, bool placeholder = false, bool overBlanks = false) {
-  Renderer::Glyph g;
-  g.size = static_cast<std::uint8_t>(std::min(bytes.size(), g.code.size()));
-  std::copy_n(bytes.begin(), g.size, g.code.begin());
-  g.placeholder = placeholder;
-  g.overBlanks = overBlanks;
-  return g;
-}
 
 // Hides the cursor, resets the attributes to the terminal's own and clears it.
 constexpr std::string_view clearSequence = "\x1b[?25l\x1b[0m\x1b[2J";
@@ -80,7 +72,25 @@ inline bool plainAscii(const Cell& cell) {
 }
 
 // A code point safe to send as a glyph: no C0 or C1 control, no DEL.
-bool printable(char32_t cp) { return cp >= 0x20 && !(cp >= 0x7f && cp < 0xa0); }
+inline bool printable(char32_t cp) { return cp >= 0x20 && !(cp >= 0x7f && cp < 0xa0); }
+
+// All of a cell but its byte (trail byte, colours, kind) as one number, so
+// that the cells of an ASCII run are told apart from others at one compare.
+static_assert(sizeof(Cell) == 5 && offsetof(Cell, lead) == 0, "a cell is its byte and four more");
+inline std::uint32_t besidesByte(const Cell& cell) {
+  std::uint32_t rest;
+  std::memcpy(&rest, reinterpret_cast<const unsigned char*>(&cell) + 1, sizeof rest);
+  return rest;
+}
+
+// The code point of a lead and trail byte, 0 for a pair that is no
+// character. Lead bytes 0x81..0x9F and 0xE0..0xFC are the table's rows; any
+// other lead byte, and any trail byte outside its columns, lands outside it.
+inline char32_t pairCodePoint(unsigned char lead, unsigned char trail) {
+  const unsigned row = lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31u;
+  const unsigned column = trail - 0x40u;
+  return row < cp932::kLeadBytes && column < cp932::kTrailBytes ? cp932::kDoubleByte[row][column] : 0;
+}
 
 }  // namespace
 
@@ -94,8 +104,10 @@ bool isWideCodePoint(char32_t cp) {
       {0xa000, 0xa4cf}, {0xac00, 0xd7a3}, {0xf900, 0xfaff}, {0xfe30, 0xfe4f}, {0xff00, 0xff60},
       {0xffe0, 0xffe6}, {0x20000, 0x2fffd}, {0x30000, 0x3fffd},
   };
+  // In order, so the search ends at the first range above cp.
   for (const Range& r : wide) {
-    if (cp >= r.first && cp <= r.last) return true;
+    if (cp < r.first) return false;
+    if (cp <= r.last) return true;
   }
   return false;
 }
@@ -114,23 +126,23 @@ void Renderer::setTerminalSize(int columns, int rows) {
   terminalRows_ = rows;
 }
 
-// Only characters are sent: ASCII, the half-width katakana (one cell each)
-// and the double-byte characters; anything else is a placeholder.
-Renderer::Glyph Renderer::makeGlyph(const Cell& cell) const {
-  bool pair = cell.kind == CellKind::DoubleFirst;
-  const char bytes[] = {static_cast<char>(cell.lead), static_cast<char>(cell.trail)};
-  std::string_view character(bytes, pair ? 2 : 1);
-  // A pair straight from the table: this runs once for every character a
-  // screen shows.
-  char32_t cp = pair && isLeadByte(cell.lead) && isTrailByte(cell.trail)
-                    ? cp932::kDoubleByte[cell.lead <= 0x9F ? cell.lead - 0x81 : cell.lead - 0xE0 + 31][cell.trail - 0x40]
-                    : cp932CodePoint(character);
-  if (cp == 0) return glyphOf(pair ? "??" : "?", true);
-  if (shiftJis_) return glyphOf(character);
-  if (!printable(cp)) return glyphOf("??", true);  // only a pair maps to a control
+Renderer::Glyph Renderer::glyphOf(std::string_view bytes, bool placeholder) {
+  Glyph g;
+  g.size = static_cast<std::uint8_t>(std::min(bytes.size(), g.code.size()));
+  std::copy_n(bytes.begin(), g.size, g.code.begin());
+  g.placeholder = placeholder;
+  return g;
+}
+
+// Only characters are sent: ASCII and the half-width katakana, one cell
+// each; anything else is a placeholder.
+Renderer::Glyph Renderer::makeSingleGlyph(unsigned char byte) const {
+  const char bytes[] = {static_cast<char>(byte)};
+  const char32_t cp = cp932CodePoint(std::string_view(bytes, 1));
+  if (cp == 0) return glyphOf("?", true);
+  if (shiftJis_) return glyphOf(std::string_view(bytes, 1));
   Glyph g;
   g.size = static_cast<std::uint8_t>(encodeUtf8(g.code.data(), cp));
-  g.overBlanks = pair && !isWideCodePoint(cp);
   return g;
 }
 
@@ -288,36 +300,60 @@ char* Renderer::writeCells(char* __restrict out, int row, std::span<const Cell, 
       out = writeMove(out, row, column);
     }
     // Printable ASCII is its own glyph: a run of it in one set of
-    // attributes goes out byte by byte.
+    // attributes goes out byte by byte. A cell continues the run when all
+    // but its byte equal the first cell's, and its byte is printable too.
     if (plainAscii(cell)) {
       out = setAttributes(out, cell.colour, cell.background, false);
-      const int attributes = attributes_;
+      const std::uint32_t rest = besidesByte(cell);
       int end = column;
       do {
         *out++ = static_cast<char>(cells[end - 1].lead);
         ++end;
-      } while (end <= Screen::columns && marks[end] && plainAscii(cells[end - 1]) &&
-               (cells[end - 1].colour | cells[end - 1].background << 3) == attributes);
+      } while (end <= Screen::columns && marks[end] && besidesByte(cells[end - 1]) == rest &&
+               static_cast<unsigned char>(cells[end - 1].lead - 0x20) < 0x7f - 0x20);
       cursorAfter(column, end - column, false);
       column = end;
       continue;
     }
-    // A double-byte character cut by column 80 shows as a blank.
-    int width = cell.kind == CellKind::DoubleFirst && column < Screen::columns ? 2 : 1;
-    const Glyph& g = width == 2 ? glyph(cell) : glyph(cell.kind == CellKind::DoubleFirst ? Cell{} : cell);
-    out = setAttributes(out, cell.colour, cell.background, g.placeholder);
-    if (g.overBlanks) {
-      out = hideCursor(out);
-      *out++ = ' ';
-      *out++ = ' ';
-      cursorAfter(column, 2, false);
-      column_ = -1;
-      out = writeMove(out, row, column);
+    // A double-byte character: encoded here, for every one a frame writes,
+    // since a look-up and a few shifts cost less than a cache of the
+    // thousands there are. One cut by column 80 shows as a blank.
+    if (cell.kind == CellKind::DoubleFirst && column < Screen::columns) {
+      const char32_t cp = pairCodePoint(cell.lead, cell.trail);
+      if (cp == 0 || (!shiftJis_ && !printable(cp))) {
+        out = setAttributes(out, cell.colour, cell.background, true);
+        *out++ = '?';
+        *out++ = '?';
+        cursorAfter(column, 2, false);
+        column += 2;
+        continue;
+      }
+      out = setAttributes(out, cell.colour, cell.background, false);
+      const bool overBlanks = !shiftJis_ && !isWideCodePoint(cp);
+      if (overBlanks) {
+        out = hideCursor(out);
+        *out++ = ' ';
+        *out++ = ' ';
+        cursorAfter(column, 2, false);
+        column_ = -1;
+        out = writeMove(out, row, column);
+      }
+      if (shiftJis_) {
+        *out++ = static_cast<char>(cell.lead);
+        *out++ = static_cast<char>(cell.trail);
+      } else {
+        out += encodeUtf8(out, cp);
+      }
+      cursorAfter(column, 2, overBlanks);
+      column += 2;
+      continue;
     }
+    const Glyph& g = singleGlyph(cell.kind == CellKind::DoubleFirst ? ' ' : cell.lead);
+    out = setAttributes(out, cell.colour, cell.background, g.placeholder);
     std::memcpy(out, g.code.data(), g.code.size());  // the frame's bound has room for all four
     out += g.size;
-    cursorAfter(column, width, g.overBlanks);
-    column += width;
+    cursorAfter(column, 1, false);
+    ++column;
   }
   return out;
 }

@@ -53,35 +53,28 @@ class Renderer {
   // least 80 x 24, its size now, and that Ctrl-C quits without saving.
   std::string tooSmallNotice(int columns, int rows);
 
-  // How one cell's character is written: one character, so at most four
-  // bytes of UTF-8, kept in place so that the glyph cache allocates nothing.
+ private:
+  // How a single byte's character is written: one character, so at most
+  // four bytes of UTF-8, kept in place. (Double-byte characters are
+  // encoded where they are written.)
   struct Glyph {
     std::array<char, 4> code{};  // what to send for the character
     std::uint8_t size = 0;       // bytes in code; 0 for a glyph not made yet
     bool placeholder = false;    // not a character: shown in reverse video
-    bool overBlanks = false;     // may be drawn one cell wide: write over two blanks first
-    std::string_view bytes() const { return {code.data(), size}; }
   };
-  const Glyph& glyph(const Cell& cell) {
-    Glyph* slot = &singles_[cell.lead];
-    if (cell.kind == CellKind::DoubleFirst) {
-      std::unique_ptr<Glyph[]>& row = doubles_[cell.lead];
-      if (!row) row = std::make_unique<Glyph[]>(256);
-      slot = &row[cell.trail];
-    }
-    if (slot->size == 0) *slot = makeGlyph(cell);
-    return *slot;
+  // A glyph that sends `bytes` (one character, at most four bytes).
+  static Glyph glyphOf(std::string_view bytes, bool placeholder = false);
+  // A single byte's glyph, made on first use (there are 256 of them).
+  const Glyph& singleGlyph(unsigned char byte) {
+    Glyph& slot = singles_[byte];
+    if (slot.size == 0) slot = makeSingleGlyph(byte);
+    return slot;
   }
-
- private:
-  // Every glyph, made on first use: singles by byte, doubles by lead byte
-  // (a row of 256 made when the lead byte is first seen), then trail byte.
-  using GlyphRow = std::unique_ptr<Glyph[]>;
+  Glyph makeSingleGlyph(unsigned char byte) const;
 
   // Which columns of a row are redrawn; the ends are for a double's neighbours.
   using ColumnMarks = std::array<bool, Screen::columns + 2>;
 
-  Glyph makeGlyph(const Cell& cell) const;
   // The three steps of a frame: which cells of a row changed since it was
   // drawn, writing them, and leaving the cursor where the screen has it.
   // Writing goes through a pointer into buffer_, which holds the largest
@@ -136,7 +129,6 @@ class Renderer {
   int terminalColumns_ = 0;
   int terminalRows_ = 0;
   std::array<Glyph, 256> singles_{};
-  std::array<GlyphRow, 256> doubles_{};
   std::unique_ptr<char[]> buffer_;  // made at the first frame
   // What the terminal is known to be in; -1 when unknown.
   int row_ = -1;
