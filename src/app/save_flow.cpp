@@ -140,6 +140,8 @@ FatalError withRescueNote(FatalError error, const std::optional<std::string>& re
 }
 
 void noticeWhenUnsavable(Console& console, const SavePlan& plan) {
+  // Refused now, before any edit, rather than into the rescue copy at ESC.
+  checkSaveNamesFit(plan.origin.userFile, saveOptionsFor(plan, true));
   if (canSave(plan.origin.userFile, saveOptionsFor(plan, true))) return;
   noticeOnScreen(console, saveText::unsavableNotice, fatalText::pressAnyKey);
 }

@@ -67,6 +67,8 @@ struct SavePlan {
 
 // Before page 1: when a save could not succeed, says so and waits for a key;
 // the user may go on editing, and the save then writes the rescue copy.
+// A name the save would make that the system cannot take ends the editor
+// here instead (FatalError, fatalText::pathTooLongToSave).
 void noticeWhenUnsavable(Console& console, const SavePlan& plan);
 
 // At ESC: writes the edits to KX73SP.DTF. When the file is not the one that

@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "platform/fatal.h"
+#include "platform/file_texts.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/posix_io.h"
 #include "platform/posix_system.h"
 
@@ -86,8 +88,7 @@ class TempFile {
     std::mt19937_64 random(seed() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string path = directory;
-      path.append(tempFilePrefix).append(std::to_string(::getpid())).append("-");
-      path.append(std::to_string(random() % 1000000000)).append(".tmp");
+      path.append(tempFileName(static_cast<std::uint64_t>(::getpid()), random()));
       Descriptor fd(openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode));
       if (fd.get() < 0) {
         if (errno == EEXIST) continue;
@@ -325,6 +326,23 @@ SaveResult saveFileAtomically(const std::string& path, std::string_view bytes, c
   if (!options.rewriteInPlace) fail(fatalText::cannotWrite);
   return rewriteInPlace(d.target, d.file, bytes, renamed == RenameResult::rewriteWithoutTemp,
                         options.rescueDirectories, expected);
+}
+
+void checkSaveNamesFit(const std::string& path, const SaveOptions& options) {
+  const Destination d = destinationOf(path, options);
+  const std::string directory = splitPath(d.target).first;
+  // The file system's limits, counted in bytes; -1 where it sets none (or
+  // the directory is missing, which the save reports itself).
+  const std::string opened = directoryToOpen(directory);
+  const long nameMax = ::pathconf(opened.c_str(), _PC_NAME_MAX);
+  const long pathMax = ::pathconf(opened.c_str(), _PC_PATH_MAX);
+  for (const std::string& name : {d.target, directory + longestTempFileName(), backupName(d.target)}) {
+    const std::size_t component = splitPath(name).second.size();
+    // The path limit counts the terminating NUL.
+    if ((nameMax > 0 && component > static_cast<std::size_t>(nameMax)) ||
+        (pathMax > 0 && name.size() >= static_cast<std::size_t>(pathMax)))
+      throw FatalError{fatalText::pathTooLongToSave, {}, absolutePath(d.target)};
+  }
 }
 
 bool canSave(const std::string& path, const SaveOptions& options) {

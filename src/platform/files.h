@@ -111,10 +111,27 @@ bool canSave(const std::string& path, const SaveOptions& options = {});
 // the name is in lower case). KX73SP.DTF -> KX73SP.BAK.
 std::string backupName(std::string_view hostFile);
 
+// Throws FatalError (fatalText::pathTooLongToSave, the file named on
+// stderr) when a name a save to the path would make does not fit the
+// system: the file written, or the temporary file or the backup beside it.
+// Asked before the first page, so that no edit is made that only a rescue
+// copy could keep.
+void checkSaveNamesFit(const std::string& path, const SaveOptions& options = {});
+
 // Temporary files of a save start with this prefix and end in ".tmp"; one
 // left behind by a save that was killed is removed by the next save in
 // that directory.
 inline constexpr std::string_view tempFilePrefix = ".kx73cfg-save-";
+// A temporary file's name: the prefix, the saving process's number and a
+// random number below tempFileNumbers.
+inline constexpr std::uint64_t tempFileNumbers = 1000000000;
+inline std::string tempFileName(std::uint64_t process, std::uint64_t random) {
+  std::string name(tempFilePrefix);
+  name.append(std::to_string(process)).append("-").append(std::to_string(random % tempFileNumbers)).append(".tmp");
+  return name;
+}
+// The longest such name: process numbers stay below 2^32 on every system.
+inline std::string longestTempFileName() { return tempFileName(UINT32_MAX, tempFileNumbers - 1); }
 
 // The directories a rescue copy may go to, in order: $TMPDIR, /tmp, the
 // home directory (arguments are the variables' values, null when unset).

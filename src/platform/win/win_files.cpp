@@ -1,6 +1,8 @@
 // The file layer on Windows, behind the same files.h as the POSIX one.
 // Host paths are UTF-8 and full (a drive or share first); every call to the
-// system takes them as UTF-16. A DOS path comes in the terminal's encoding:
+// system takes them as UTF-16 in the extended form (\\?\), so that a path
+// past MAX_PATH works whether or not the system's long-path switch is on,
+// and host paths handed back are in the plain form. A DOS path comes in the terminal's encoding:
 // under Shift-JIS its CP932 bytes are converted (a trail byte 0x5C belongs
 // to its character), under UTF-8 it already is UTF-8. "\" and "/" both
 // separate.
@@ -14,6 +16,9 @@
 // second. Where the move cannot serve (other hard links; the file held open by another program
 // without delete sharing; a directory that takes no new file) the old
 // bytes are first copied to a backup and the file is rewritten in place.
+// A save made on a stamp checks the name against it before anything is
+// written, right before the move and on the opened file of an in-place
+// rewrite, so that a file put in its place meanwhile is never overwritten.
 #include <windows.h>
 
 #include <algorithm>
@@ -29,6 +34,7 @@
 #include "platform/file_texts.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/win/win_file_calls.h"
 #include "platform/win/win_paths.h"
 
 namespace kx73 {
@@ -91,21 +97,6 @@ std::string utf8FromDos(std::string_view dosPath, TerminalEncoding encoding) {
     i += length - 1;
   }
   return out;
-}
-
-// A host path as the system takes it: full, in UTF-16. Without the
-// long-path opt-in a path takes fewer than MAX_PATH characters and a
-// component at most 255; a longer one is refused here, with its own text,
-// rather than taken for a missing file.
-std::wstring systemPath(const std::string& hostPath) {
-  std::wstring full = fullPathOf(toWide(hostPath));
-  std::size_t component = 0;
-  for (wchar_t c : full) {
-    component = isSeparator(c) ? 0 : component + 1;
-    if (component > 255) fail(fatalText::pathTooLong);
-  }
-  if (full.size() >= MAX_PATH) fail(fatalText::pathTooLong);
-  return full;
 }
 
 // The directory part ("" or ending in a separator or "X:") and the last component.
@@ -179,6 +170,22 @@ bool isOrdinaryFile(const std::wstring& path) {
   return info && isOrdinaryFile(*info);
 }
 
+std::int64_t fileTimeTicks(const FILETIME& t) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+}
+
+void stampFile(FileStamp& stamp, const FileInfo& info) {
+  stamp.isFile = isOrdinaryFile(info);
+  stamp.device = info.volume;
+  stamp.inode = info.index;
+  stamp.links = info.links;
+  stamp.size = info.size;
+  // 100-ns ticks since 1601.
+  const std::int64_t ticks = fileTimeTicks(info.modified);
+  stamp.modifiedSeconds = ticks / 10000000;
+  stamp.modifiedNanoseconds = (ticks % 10000000) * 100;
+}
+
 // The names in a directory ("" for the current one) that match a pattern.
 std::vector<std::wstring> namesIn(const std::wstring& directory, std::wstring_view pattern = L"*") {
   std::vector<std::wstring> names;
@@ -195,9 +202,10 @@ std::vector<std::wstring> namesIn(const std::wstring& directory, std::wstring_vi
   return names;
 }
 
-// The file the path names, its last component matched case-insensitively:
-// the exact spelling first, else the first of the others in sorted order.
-// The name comes from the directory, so a file is named as it is spelt.
+// The file the path (a system path) names, its last component matched
+// case-insensitively: the exact spelling first, else the first of the
+// others in sorted order. The name comes from the directory, so a file is
+// named as it is spelt.
 std::optional<std::wstring> findWide(const std::wstring& path) {
   auto [directory, name] = splitPath(path);
   if (name.empty()) return std::nullopt;
@@ -209,7 +217,7 @@ std::optional<std::wstring> findWide(const std::wstring& path) {
     return a < b;
   });
   for (const auto& match : matches)
-    if (isOrdinaryFile(directory + match)) return fullPathOf(directory + match);
+    if (isOrdinaryFile(directory + match)) return directory + match;
   return std::nullopt;
 }
 
@@ -283,10 +291,8 @@ class TempFile {
   DWORD create(const std::wstring& directory) {
     std::random_device seed;
     std::mt19937_64 random(seed() ^ (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32));
-    const std::wstring prefix(tempFilePrefix.begin(), tempFilePrefix.end());
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::wstring path = directory + prefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                          std::to_wstring(random() % 1000000000) + L".tmp";
+      const std::wstring path = directory + toWide(tempFileName(GetCurrentProcessId(), random()));
       HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
         handle_.assign(h);
@@ -313,6 +319,22 @@ enum class MoveResult {
   done,
   rewriteInPlace,      // the target is held open by another program
   rewriteWithoutTemp,  // the directory takes no new file
+  changedMeanwhile,    // the name is no longer what the decision was made on
+};
+
+// The name a save was asked for and what it must still be (see
+// SaveOptions::expected); holds always when nothing is expected.
+struct Expected {
+  const std::string& path;
+  const std::optional<FileStamp>& stamp;
+  bool holds() const { return !stamp || stampOf(path) == *stamp; }
+  // The file open on h is the one the stamp describes, unchanged.
+  bool isOpenOn(HANDLE h) const {
+    if (!stamp) return true;
+    FileStamp now = *stamp;
+    stampFile(now, infoOfHandle(h));
+    return now == *stamp;
+  }
 };
 
 // The old file's attributes, creation time and access rules, for the new one.
@@ -355,21 +377,12 @@ bool isSharingFailure(DWORD err) {
 constexpr int moveAttempts = 20;
 constexpr DWORD moveRetryMs = 50;
 
-// The move over the target, tried again while another program holds the
-// target for a moment; 0, or the last error.
-DWORD moveOver(const std::wstring& from, const std::wstring& to, bool replacing) {
-  for (int attempt = 1;; ++attempt) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-    const DWORD err = GetLastError();
-    if (!replacing || !isSharingFailure(err) || attempt == moveAttempts) return err;
-    Sleep(moveRetryMs);
-  }
-}
-
-// Writes bytes to a temporary file beside target and moves it over target.
-// Throws for every failure an in-place rewrite cannot serve; nothing is
-// left behind but the target.
-MoveResult replaceByMove(const std::wstring& target, std::string_view bytes, const Shape& shape) {
+// Writes bytes to a temporary file beside target and moves it over target,
+// the move tried again while another program holds the target for a
+// moment. Throws for every failure an in-place rewrite cannot serve;
+// nothing is left behind but the target.
+MoveResult replaceByMove(const std::wstring& target, std::string_view bytes, const Shape& shape,
+                         const Expected* expected = nullptr) {
   auto [directory, name] = splitPath(target);
   removeStaleTempFiles(directory);
   TempFile temp;
@@ -379,7 +392,7 @@ MoveResult replaceByMove(const std::wstring& target, std::string_view bytes, con
   }
   if (DWORD err = writeAt(temp.get(), bytes, 0)) failWrite(err);
   if (shape.replacing) SetFileTime(temp.get(), &shape.created, nullptr, nullptr);
-  if (!FlushFileBuffers(temp.get())) failWrite(GetLastError());
+  if (!winFileCalls().flush(temp.get())) failWrite(GetLastError());
   if (DWORD err = temp.close()) failWrite(err);
   // The old file's access rules, or the file keeps its own: a new file
   // with other rules would open it to others, or shut out its owner.
@@ -389,9 +402,14 @@ MoveResult replaceByMove(const std::wstring& target, std::string_view bytes, con
     return MoveResult::rewriteInPlace;
   }
   if (shape.attributes) SetFileAttributesW(temp.path().c_str(), shape.attributes);
-  if (DWORD err = moveOver(temp.path(), target, shape.replacing)) {
-    if (shape.replacing && isSharingFailure(err)) return MoveResult::rewriteInPlace;
-    failWrite(err);
+  for (int attempt = 1;; ++attempt) {
+    // Right before the name is replaced, it is still what the user decided on.
+    if (expected && !expected->holds()) return MoveResult::changedMeanwhile;
+    if (MoveFileExW(temp.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
+    const DWORD err = GetLastError();
+    if (!shape.replacing || !isSharingFailure(err)) failWrite(err);
+    if (attempt == moveAttempts) return MoveResult::rewriteInPlace;
+    Sleep(moveRetryMs);
   }
   temp.moved();
   return MoveResult::done;
@@ -424,13 +442,21 @@ std::wstring backupBeside(const std::wstring& target, const FileInfo& file) {
 // directory, removed again after success. The new bytes past the old end go
 // first, so that a full disk stops the save before any old byte has
 // changed; a later failure writes the old bytes back.
-void rewriteInPlace(const std::wstring& target, const FileInfo& expected, std::string_view bytes,
-                    bool backupElsewhere, const std::vector<std::string>& rescueDirectories) {
-  Handle h(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.valid()) failWrite(GetLastError());
-  // The file that was checked, and no other that took its name since.
-  if (!infoOfHandle(h.get()).sameFile(expected)) fail(fatalText::cannotWrite);
+SaveResult rewriteInPlace(const std::wstring& target, const FileInfo& checked, std::string_view bytes,
+                          bool backupElsewhere, const std::vector<std::string>& rescueDirectories,
+                          const Expected& expected) {
+  if (!expected.holds()) return SaveResult::changedMeanwhile;
+  Handle h(winFileCalls().create(target.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) {
+    const DWORD err = GetLastError();
+    if (!expected.holds()) return SaveResult::changedMeanwhile;
+    failWrite(err);
+  }
+  // The file the decision was made on, unchanged, and no other that took
+  // its name since.
+  if (!expected.isOpenOn(h.get())) return SaveResult::changedMeanwhile;
+  if (!infoOfHandle(h.get()).sameFile(checked)) fail(fatalText::cannotWrite);
   std::string old;
   if (readRest(h.get(), old, largestReadableFile + 1) != 0 || old.size() > largestReadableFile) {
     fail(fatalText::cannotWrite);
@@ -440,8 +466,8 @@ void rewriteInPlace(const std::wstring& target, const FileInfo& expected, std::s
   if (backupElsewhere) {
     auto copy = writeRescueCopy(old, rescueDirectories, "KX73SP-backup", ".BAK");
     if (!copy) fail(fatalText::cannotWrite);
-    backup = toWide(*copy);
-  } else if (replaceByMove(backupBeside(target, expected), old, Shape{}) != MoveResult::done) {
+    backup = extendedPathOf(toWide(*copy));
+  } else if (replaceByMove(backupBeside(target, checked), old, Shape{}) != MoveResult::done) {
     fail(fatalText::cannotWrite);
   }
 
@@ -466,6 +492,7 @@ void rewriteInPlace(const std::wstring& target, const FileInfo& expected, std::s
   if (!FlushFileBuffers(h.get())) restore(GetLastError());
   if (DWORD err = h.reset()) failWrite(err);
   if (!backup.empty()) DeleteFileW(backup.c_str());
+  return SaveResult::saved;
 }
 
 // The full path of the file a link leads to; the path itself when that
@@ -524,22 +551,6 @@ bool directoryTakesNewFiles(const std::wstring& target) {
   return probe.create(splitPath(target).first) == 0;
 }
 
-std::int64_t fileTimeTicks(const FILETIME& t) {
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-}
-
-void stampFile(FileStamp& stamp, const FileInfo& info) {
-  stamp.isFile = isOrdinaryFile(info);
-  stamp.device = info.volume;
-  stamp.inode = info.index;
-  stamp.links = info.links;
-  stamp.size = info.size;
-  // 100-ns ticks since 1601.
-  const std::int64_t ticks = fileTimeTicks(info.modified);
-  stamp.modifiedSeconds = ticks / 10000000;
-  stamp.modifiedNanoseconds = (ticks % 10000000) * 100;
-}
-
 // "YYYYMMDD-HHMMSS" in local time.
 std::string timeStamp() {
   SYSTEMTIME t{};
@@ -576,33 +587,10 @@ std::string environmentUtf8(const wchar_t* name) {
 
 }  // namespace
 
-std::wstring toWide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
+WinFileCalls& winFileCalls() {
+  static WinFileCalls calls{&FlushFileBuffers, &CreateFileW};
+  return calls;
 }
-
-std::string toUtf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring fullPathOf(const std::wstring& path) {
-  if (path.empty()) return path;
-  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return path;
-  std::wstring out(n, L'\0');
-  n = GetFullPathNameW(path.c_str(), n, out.data(), nullptr);
-  out.resize(n);
-  return out;
-}
-
-bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 std::string hostPath(std::string_view dosPath, TerminalEncoding encoding) {
   return toUtf8(fullPathOf(toWide(utf8FromDos(dosPath, encoding))));
@@ -621,7 +609,7 @@ std::string hostPathIn(std::string_view dosDirectory, std::string_view name, Ter
 std::optional<std::string> findFile(const std::string& path) {
   auto found = findWide(systemPath(path));
   if (!found) return std::nullopt;
-  return toUtf8(*found);
+  return toUtf8(plainPathOf(*found));
 }
 
 bool fileExists(const std::string& path) { return findWide(systemPath(path)).has_value(); }
@@ -636,7 +624,7 @@ FileStamp stampOf(const std::string& path) {
   stamp.entryInode = entry->index;
   if (isLink(wide)) {
     stamp.isLink = true;
-    stamp.linkText = toUtf8(linkTarget(wide));
+    stamp.linkText = toUtf8(plainPathOf(linkTarget(wide)));
     if (auto pointed = infoOf(wide)) stampFile(stamp, *pointed);
   } else {
     stampFile(stamp, *entry);
@@ -647,7 +635,7 @@ FileStamp stampOf(const std::string& path) {
 std::string readWholeFile(const std::string& path, FileStamp* stamp) {
   auto found = findWide(systemPath(path));
   if (!found) fail(fatalText::cannotRead);
-  FileStamp entry = stamp ? stampOf(toUtf8(*found)) : FileStamp{};
+  FileStamp entry = stamp ? stampOf(toUtf8(plainPathOf(*found))) : FileStamp{};
   Handle h(CreateFileW(found->c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
                        nullptr));
   if (!h.valid()) fail(fatalText::cannotRead);
@@ -673,22 +661,36 @@ std::string backupName(std::string_view hostFile) { return toUtf8(wideBackupName
 
 SaveResult saveFileAtomically(const std::string& path, std::string_view bytes, const SaveOptions& options) {
   // Nothing is written over a name that is no longer what the decision was made on.
-  if (options.expected && stampOf(path) != *options.expected) return SaveResult::changedMeanwhile;
+  const Expected expected{path, options.expected};
+  if (!expected.holds()) return SaveResult::changedMeanwhile;
   const Destination d = destinationOf(path, options);
-  if (!d.exists) {
-    if (replaceByMove(d.target, bytes, Shape{}) != MoveResult::done) fail(fatalText::cannotWrite);
+  auto result = [](MoveResult r) {
+    if (r == MoveResult::changedMeanwhile) return SaveResult::changedMeanwhile;
+    if (r != MoveResult::done) fail(fatalText::cannotWrite);
     return SaveResult::saved;
-  }
+  };
+  if (!d.exists) return result(replaceByMove(d.target, bytes, Shape{}, &expected));
   if (d.file.isDirectory() || !d.file.isDisk) fail(fatalText::cannotWrite);
   // A file the user made read-only stays as it is (a move would replace it).
   if (d.file.attributes & FILE_ATTRIBUTE_READONLY) fail(fatalText::cannotWrite);
 
   // Other names of the same file would keep the old bytes after a move.
-  MoveResult result =
-      d.file.links > 1 ? MoveResult::rewriteInPlace : replaceByMove(d.target, bytes, shapeOf(d.target));
-  if (result == MoveResult::done) return SaveResult::saved;
-  rewriteInPlace(d.target, d.file, bytes, result == MoveResult::rewriteWithoutTemp, options.rescueDirectories);
-  return SaveResult::saved;
+  const MoveResult moved = d.file.links > 1 && options.rewriteInPlace
+                               ? MoveResult::rewriteInPlace
+                               : replaceByMove(d.target, bytes, shapeOf(d.target), &expected);
+  if (moved == MoveResult::done || moved == MoveResult::changedMeanwhile) return result(moved);
+  // A file that is not the one loaded is only ever replaced, never written
+  // through its other names.
+  if (!options.rewriteInPlace) fail(fatalText::cannotWrite);
+  return rewriteInPlace(d.target, d.file, bytes, moved == MoveResult::rewriteWithoutTemp, options.rescueDirectories,
+                        expected);
+}
+
+void checkSaveNamesFit(const std::string& path, const SaveOptions& options) {
+  const Destination d = destinationOf(path, options);
+  const std::wstring directory = splitPath(d.target).first;
+  for (const std::wstring& name : {d.target, directory + toWide(longestTempFileName()), wideBackupName(d.target)})
+    if (!fitsTheSystem(name)) throw FatalError{fatalText::pathTooLongToSave, {}, toUtf8(plainPathOf(d.target))};
 }
 
 bool canSave(const std::string& path, const SaveOptions& options) {
@@ -728,11 +730,13 @@ std::optional<std::string> writeRescueCopy(std::string_view bytes, const std::ve
   for (const auto& directory : directories) {
     std::wstring base = toWide(directory);
     if (base.empty() || !isSeparator(base.back())) base += L'\\';
+    // Not systemPath: a directory that cannot take the copy is passed over.
+    base = extendedPathOf(base);
     base += toWide(std::string(stem) + "-" + when);
     for (int n = 1; n < 100; ++n) {
       const std::wstring path = base + (n > 1 ? L"-" + std::to_wstring(n) : std::wstring()) + toWide(extension);
       DWORD err = writeNewFile(path, bytes);
-      if (err == 0) return toUtf8(fullPathOf(path));
+      if (err == 0) return toUtf8(plainPathOf(path));
       if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) break;  // the next directory
     }
   }

@@ -93,16 +93,7 @@ std::string currentDirectory() {
 }
 
 PathKind pathKind(const std::string& path) {
-  std::wstring full = withoutTrailingSeparators(fullFormOf(path));
-  // No component of more than 255 characters names anything; the system
-  // would say "not found", and the user would never learn why.
-  std::size_t component = 0;
-  for (wchar_t c : full) {
-    component = isSeparator(c) ? 0 : component + 1;
-    if (component > 255) fail(fatalText::pathTooLong);
-  }
-  // Past MAX_PATH the system takes the path only in its \\?\ form.
-  if (full.size() >= MAX_PATH && full.rfind(L"\\\\", 0) != 0) full = L"\\\\?\\" + full;
+  const std::wstring full = systemPath(withoutTrailingSeparators(fullFormOf(path)));
   const DWORD attributes = GetFileAttributesW(full.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     if (GetLastError() == ERROR_FILENAME_EXCED_RANGE) fail(fatalText::pathTooLong);

@@ -31,3 +31,12 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND KX73_BASH)
                    $<TARGET_FILE:kx73cfg> $<TARGET_FILE:code_pages> ${PROJECT_SOURCE_DIR}/examples/KX73.DTF)
   set_tests_properties(japanese_directory_checked PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
 endif()
+
+# kx73cfg.exe carries its manifest, long-path aware, where the system looks
+# for it: windres lists the program's own resources.
+if(WIN32 AND CMAKE_RC_COMPILER)
+  add_test(NAME kx73cfg_manifest_declares_long_paths
+           COMMAND ${CMAKE_RC_COMPILER} -J coff -O rc -i $<TARGET_FILE:kx73cfg>)
+  set_tests_properties(kx73cfg_manifest_declares_long_paths PROPERTIES
+    PASS_REGULAR_EXPRESSION "1 24 /\\* RT_MANIFEST \\*/.*SMI/2016/WindowsSettings\"\">.*<ws2:longPathAware>true</ws2:longPathAware>")
+endif()

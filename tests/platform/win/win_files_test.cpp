@@ -10,13 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/fatal.h"
 #include "platform/file_texts.h"
 #include "platform/files.h"
+#include "platform/win/win_file_calls.h"
 #include "support/fatal_message.h"
 #include "support/temp_dir.h"
 
@@ -36,13 +39,29 @@ std::wstring wide(const std::string& utf8) {
   return out;
 }
 
+// A full test path in the extended form, which the system takes at any
+// length whether or not its long-path switch is on.
+std::wstring longForm(const std::string& path) { return L"\\\\?\\" + wide(path); }
+
 // By its UTF-16 name: a narrow stream would take the name in the ANSI code page.
 void writeWide(const std::string& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE h = CreateFileW(longForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
   DWORD written = 0;
   EXPECT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
   CloseHandle(h);
+}
+
+std::string readWide(const std::string& path) {
+  HANDLE h = CreateFileW(longForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "(cannot be read)";
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(h);
+  return bytes;
 }
 
 bool setCreationTime(const std::string& path, const FILETIME& created) {
@@ -67,7 +86,7 @@ void setAttributes(const std::string& path, DWORD attributes) {
 class HeldOpen {
  public:
   HeldOpen(const std::string& path, DWORD share)
-      : h_(CreateFileW(wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+      : h_(CreateFileW(longForm(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
   ~HeldOpen() { release(); }
   bool held() const { return h_ != INVALID_HANDLE_VALUE; }
   void release() {
@@ -315,14 +334,173 @@ TEST_F(WinSaveTest, TheStampTellsAChangedFile) {
   EXPECT_FALSE(stampOf(dir.file("NONE.DTF")).present);
 }
 
-TEST(WinPaths, TooLongForTheSystemIsSaid) {
+// The save's calls as the system has them again when the test ends.
+class ScopedFileCalls {
+ public:
+  ScopedFileCalls() : saved_(winFileCalls()) {}
+  ~ScopedFileCalls() { winFileCalls() = saved_; }
+
+ private:
+  WinFileCalls saved_;
+};
+
+// The swap a test makes in front of the save's last step: the flush of the
+// new file (right before the move) or the opening for an in-place rewrite,
+// whichever comes first; once.
+std::function<void()> swapAtTheWrite;
+void swapOnce() {
+  if (swapAtTheWrite) std::exchange(swapAtTheWrite, nullptr)();
+}
+
+// A save made on a stamp writes nothing when the name is another file by
+// the time the new bytes would take its place: another program's file put
+// there (here another name of it) just before the move or the in-place
+// open. That file keeps its bytes, nothing is left beside it, and the save
+// says so; the same save made on the new stamp then replaces the name.
+TEST(WinSaveIdentity, AFileSwappedInAfterTheStampIsNeverOverwritten) {
+  struct Row {
+    const char* name;
+    bool oldFile;   // else a new file
+    bool twoNames;  // the old file has another name: the in-place rewrite
+  };
+  const Row rows[] = {
+      {"moved over", true, false},
+      {"rewritten in place", true, true},
+      {"a new file", false, false},
+  };
+  const std::string ours = "ours\r\n";
+  ScopedFileCalls restore;
+  winFileCalls().flush = [](HANDLE file) -> BOOL {
+    swapOnce();
+    return FlushFileBuffers(file);
+  };
+  winFileCalls().create = [](LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                             DWORD disposition, DWORD flags, HANDLE templateFile) -> HANDLE {
+    if ((access & GENERIC_WRITE) && disposition == OPEN_EXISTING) swapOnce();
+    return CreateFileW(path, access, share, security, disposition, flags, templateFile);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::string target = dir.file("KX73SP.DTF"), theirs = dir.file("THEIRS.DTF");
+    if (row.oldFile) writeFileBytes(target, oldBytes);
+    if (row.twoNames) {
+      ASSERT_TRUE(CreateHardLinkW(wide(dir.file("SECOND.DTF")).c_str(), wide(target).c_str(), nullptr));
+    }
+    writeFileBytes(theirs, "theirs\r\n");
+    SaveOptions options;
+    options.expected = stampOf(target);
+    bool swapped = false;
+    swapAtTheWrite = [&] {
+      DeleteFileW(wide(target).c_str());
+      swapped = CreateHardLinkW(wide(target).c_str(), wide(theirs).c_str(), nullptr);
+    };
+    EXPECT_EQ(saveFileAtomically(target, ours, options), SaveResult::changedMeanwhile);
+    swapAtTheWrite = nullptr;
+    ASSERT_TRUE(swapped) << "the save never reached its last step";
+    EXPECT_EQ(readFileBytes(target), "theirs\r\n");
+    EXPECT_EQ(readFileBytes(theirs), "theirs\r\n");
+    std::vector<std::string> names{"KX73SP.DTF", "THEIRS.DTF"};
+    if (row.twoNames) {
+      names.insert(names.begin() + 1, "SECOND.DTF");
+      EXPECT_EQ(readFileBytes(dir.file("SECOND.DTF")), oldBytes);
+    }
+    EXPECT_EQ(directoryNames(dir.path()), names) << "no temporary file or backup left";
+    // Made on what is there now, as the editor makes it for a name that is
+    // not the file it loaded: the name is replaced, the other file kept.
+    options.expected = stampOf(target);
+    options.rewriteInPlace = false;
+    EXPECT_EQ(saveFileAtomically(target, ours, options), SaveResult::saved);
+    EXPECT_EQ(readFileBytes(target), ours);
+    EXPECT_EQ(readFileBytes(theirs), "theirs\r\n");
+  }
+}
+
+// A directory inside `base` whose full path is exactly `length` characters,
+// made unless `make` is false.
+std::string directoryOfLength(const std::string& base, std::size_t length, bool make = true) {
+  std::string path = base;
+  while (path.size() < length) {
+    std::size_t part = std::min<std::size_t>(200, length - path.size() - 1);
+    if (length - path.size() - 1 - part == 1) --part;  // no last component of nothing
+    path += "\\" + std::string(part, 'd');
+    if (make && !CreateDirectoryW(longForm(path).c_str(), nullptr)) return "(cannot be made)";
+  }
+  return path;
+}
+
+// 250 characters: the settings file's path is past MAX_PATH, the temporary
+// file's and the backup's further still. All of them are taken, and the
+// file is named in the form the user knows.
+TEST(WinLongPaths, ADirectoryOf250CharactersIsReadAndSavedInto) {
   TempDir dir;
-  const std::string longName = dir.file(std::string(256, 'n'));
-  std::string longPath = dir.path();
-  while (longPath.size() < MAX_PATH) longPath += "\\" + std::string(100, 'd');
-  for (const std::string& path : {longName, longPath + "\\KX73SP.DTF"}) {
+  const std::string deep = directoryOfLength(dir.path(), 250);
+  ASSERT_EQ(deep.size(), 250u) << deep;
+  const std::string target = deep + "\\KX73SP.DTF";
+  writeWide(target, oldBytes);
+  EXPECT_EQ(findFile(hostPathIn(deep + "\\", "KX73SP.DTF")).value_or(""), target);
+  FileStamp loaded;
+  EXPECT_EQ(readWholeFile(target, &loaded), oldBytes);
+  EXPECT_EQ(loaded, stampOf(target));
+  EXPECT_NO_THROW(checkSaveNamesFit(target));
+  EXPECT_TRUE(canSave(target));
+  SaveOptions options;
+  options.expected = loaded;
+  EXPECT_EQ(saveFileAtomically(target, newBytes, options), SaveResult::saved);
+  EXPECT_EQ(readWide(target), newBytes);
+  EXPECT_EQ(directoryNames(deep), std::vector<std::string>{"KX73SP.DTF"});
+  // Held open by another program: rewritten in place after its backup.
+  HeldOpen other(target, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(other.held());
+  EXPECT_EQ(saveFileAtomically(target, oldBytes), SaveResult::saved);
+  other.release();
+  EXPECT_EQ(readWide(target), oldBytes);
+  EXPECT_EQ(readWide(deep + "\\KX73SP.BAK"), newBytes);
+  const auto copy = writeRescueCopy(oldBytes, {deep});
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->substr(0, deep.size() + 1), deep + "\\");
+  EXPECT_EQ(readWide(*copy), oldBytes);
+}
+
+// A component longer than any volume takes is said to be too long, not
+// taken for a missing file.
+TEST(WinLongPaths, AComponentTooLongIsSaid) {
+  TempDir dir;
+  for (const std::string& path : {dir.file(std::string(256, 'n')), dir.file(std::string(256, 'd') + "\\KX73SP.DTF")}) {
     EXPECT_EQ(fatalMessage([&] { findFile(path); }), fatalText::pathTooLong) << path.size();
     EXPECT_EQ(fatalMessage([&] { saveFileAtomically(path, newBytes); }), fatalText::pathTooLong) << path.size();
+  }
+}
+
+// Before the first page: every name a save makes (the file, the temporary
+// file and the backup beside it) fits, or the save is refused with its own
+// text and the file named.
+TEST(WinLongPaths, ASaveWhoseNamesDoNotFitIsRefusedBeforehand) {
+  TempDir dir;
+  struct Row {
+    const char* name;
+    std::string path;
+    bool fits;
+  };
+  const Row rows[] = {
+      {"the settings file", dir.file("KX73SP.DTF"), true},
+      {"a name of 255 whose backup has as many", dir.file(std::string(251, 'n') + ".DTF"), true},
+      {"a name of 252 without extension: its backup has 256", dir.file(std::string(252, 'n')), false},
+      // 32750 characters of directory: the file's extended path has 32765,
+      // its temporary file's more than the system takes.
+      {"the temporary file past the system's limit", directoryOfLength(dir.path(), 32750, false) + "\\KX73SP.DTF",
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    try {
+      checkSaveNamesFit(row.path);
+      EXPECT_TRUE(row.fits);
+    } catch (const FatalError& error) {
+      EXPECT_FALSE(row.fits);
+      EXPECT_EQ(error.message, fatalText::pathTooLongToSave);
+      EXPECT_EQ(error.noteOnStderr, row.path);
+    }
   }
 }
 
