@@ -22,6 +22,13 @@ of its own (the attach itself adds a poll and a restart_syscall). Key ->
 frame is the time from a Down or Up (page 1, before the paste) to the last
 byte of its answer.
 
+ESC -> exit is the time from ESC's write until the program has ended (the
+save included): once as a terminal without the kitty keyboard protocol
+sends it (a lone ESC byte, which the editor tells from the start of a key's
+bytes by a short quiet time), once as kitty does: the script answers the
+protocol's query (CSI ? u) with its flags, sees the mode pushed (CSI > 1 u)
+and sends ESC as CSI 27 u, which needs no wait.
+
 Start-up and the paste run in interleaved rounds (each round runs every
 program once); a ratio is the median of the rounds' own ratios, so that a
 slow moment of the machine hits both sides of it alike.
@@ -78,6 +85,7 @@ CURSOR_MOVE_BYTES = 200
 WHOLE_PAGE_BYTES = 6000
 IDLE_TICKS = 0
 PEAK_MEMORY_KB = 4 * 1024
+KITTY_ESC_MS = 3
 
 
 class Session:
@@ -431,6 +439,56 @@ def paste_and_keys(program, sample, quiet, presses):
     return r
 
 
+# The kitty keyboard protocol as kitty speaks it: the answer to the query
+# CSI ? u (the flags in force, none yet), the mode pushed in return
+# (disambiguate), and ESC as the mode sends it.
+KITTY_QUERY, KITTY_ANSWER, KITTY_PUSH, KITTY_ESC = b"\x1b[?u", b"\x1b[?0u", b"\x1b[>1u", b"\x1b[27u"
+
+
+def escape_to_exit(program, sample, quiet, kitty):
+    """One session: after the first frame (with `kitty`, after answering the
+    protocol's query as kitty does and seeing the mode pushed), ESC; the ms
+    from its write until the program has ended (the save included), or
+    None when it did not end or the mode was never pushed."""
+    s, d = spawn(program, sample)
+    try:
+        frame, _, _ = first_frame(s, quiet)
+        if kitty:
+            if KITTY_QUERY not in frame:
+                return None
+            pushed = s.press(KITTY_ANSWER, quiet)
+            if KITTY_PUSH not in pushed:
+                return None
+        key = KITTY_ESC if kitty else ESC
+        sent = time.monotonic()
+        s.send(key)
+        while True:  # reaped as soon as it ends, its last bytes read meanwhile
+            pid, status = os.waitpid(s.pid, os.WNOHANG)
+            if pid:
+                ended = time.monotonic()
+                s.status = os.waitstatus_to_exitcode(status)
+                break
+            if time.monotonic() - sent > 5:
+                return None
+            ready, _, _ = select.select([s.master], [], [], 0.0002)
+            if ready:
+                s._read_chunk()
+        return (ended - sent) * 1000 if s.status == 0 else None
+    finally:
+        if s.status is None:
+            s.finish(b"")
+        else:
+            os.close(s.master)
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def time_escapes(programs, sample, quiet, runs):
+    """Per round and program: ESC -> exit, plain and by the kitty protocol."""
+    return [{p.name: {"esc_ms": escape_to_exit(p, sample, quiet, False),
+                      "kitty_esc_ms": escape_to_exit(p, sample, quiet, True)} for p in programs}
+            for _ in range(runs)]
+
+
 def time_pastes(programs, sample, quiet, runs, presses):
     return [{p.name: paste_and_keys(p, sample, quiet, presses) for p in programs}
             for _ in range(runs)]
@@ -672,6 +730,7 @@ def main():
     ap.add_argument("--runs", type=int, default=21, help="start-up rounds")
     ap.add_argument("--paste-runs", type=int, default=9, help="paste and key rounds")
     ap.add_argument("--presses", type=int, default=6, help="timed single keys per paste round")
+    ap.add_argument("--escape-runs", type=int, default=9, help="ESC -> exit rounds (plain and kitty)")
     ap.add_argument("--quiet-ms", type=int, default=300)
     ap.add_argument("--idle-s", type=float, default=3.0)
     ap.add_argument("--no-nano", action="store_true")
@@ -780,6 +839,7 @@ def main():
                 "check": time_checks(editors, large_path, args.large_runs),
             }
         pastes = time_pastes(key_programs, args.sample, quiet, args.paste_runs, args.presses)
+        escapes = time_escapes(ours, args.sample, quiet, args.escape_runs)
         if strace_path:
             for p in key_programs:
                 syscalls[p.name] = count_paste_syscalls(p, args.sample, quiet, work)
@@ -798,6 +858,8 @@ def main():
         for key in ("paste_bytes", "paste_writes", "paste_reads"):  # counts stay whole
             values = [r[n][key] for r in pastes if r.get(n, {}).get(key) is not None]
             f[key] = statistics.median_low(values) if values else None
+        for key in ("esc_ms", "kitty_esc_ms"):
+            f[key] = median(r.get(n, {}).get(key) for r in escapes)
         counts = syscalls.get(n)
         f["paste_syscalls"] = counts.get("total", (None, 0))[0] if counts else None
 
@@ -824,6 +886,9 @@ def main():
         ("bytes: a character typed into a field", "typed", ("", "")),
         ("bytes: PgDn 11 → 12 (whole pilot page)", "page12", bytes_budget("page12", WHOLE_PAGE_BYTES)),
         ("key → frame: page-1 Down/Up answered (ms, median)", "key_ms", ("", "")),
+        ("ESC → exit, the save included (ms, median)", "esc_ms", ("", "")),
+        ("ESC → exit by the kitty keyboard protocol (CSI 27 u; ms, median)", "kitty_esc_ms",
+         budget("kitty_esc_ms", f"≤ {KITTY_ESC_MS}", lambda v: v <= KITTY_ESC_MS)),
         ("4 KB paste + Down, until Down is answered (ms, median)", "paste_ms", ("", "")),
         ("4 KB paste + Down: bytes to the terminal", "paste_bytes", ("", "")),
         ("4 KB paste + Down: writes (syscw)", "paste_writes",

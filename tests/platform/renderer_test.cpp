@@ -51,7 +51,7 @@ TEST(RendererFrames, FirstFrameClearsAndPaintsEveryCellOnBlack) {
   std::string bytes = renderer.frame(screen);
   EXPECT_EQ(bytes.rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u) << visible(bytes);
   for (int row = 1; row <= 24; ++row) {
-    std::string place = "\x1b[" + std::to_string(row) + ";1H" + (row == 1 ? "\x1b[0;37;40m" : "") + std::string(80, ' ');
+    std::string place = "\x1b[" + std::to_string(row) + "H" + (row == 1 ? "\x1b[0;37;40m" : "") + std::string(80, ' ');
     EXPECT_NE(bytes.find(place), std::string::npos) << "row " << row;
   }
 }
@@ -98,17 +98,17 @@ TEST(RendererFrames, OnlyWhatChangedIsSent) {
   screen.placeCursor(5, 10);
   screen.print("x");
   EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[5;10Hx"));
-  // Two runs on one row: the gap is skipped with one placement, the column
-  // alone on the row the cursor is on; of the attributes only what changed.
+  // Two runs on one row: the gap is skipped with one placement, relative on
+  // the row the cursor is on; of the attributes only what changed.
   screen.placeCursor(5, 20);
   screen.print("ab");
   screen.placeCursor(5, 30);
   screen.setColour(3);
   screen.print("c");
-  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[20Gab\x1b[30G\x1b[36mc"));
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[9Cab\x1b[8C\x1b[36mc"));
   screen.placeCursor(6, 1);
   screen.print("d");
-  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[6;1Hd"));
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[6Hd"));
   renderer.invalidate();
   EXPECT_EQ(renderer.frame(screen).rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u);
 }
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         // May be drawn one cell wide: over two blanks, then placed absolutely.
         GlyphCase{"ArrowOverBlanks", "\x81\xa8" "a", "\x1b[3;5H  \x1b[5G→\x1b[7Ga"},
         GlyphCase{"CircleGreekCyrillicBox", "\x81\x9b\x83\xbf\x84\x40\x84\x9f",
-                  "\x1b[3;5H  \x1b[5G○\x1b[7G  \x1b[7Gα\x1b[9G  \x1b[9GА\x1b[11G  \x1b[11G─"},
+                  "\x1b[3;5H  \x1b[5G○\x1b[7G  \x1b[7Gα\x1b[9G  \x1b[9GА\x1b[11G  \x1b[2D─"},
         GlyphCase{"ControlBytesArePlaceholders", "\x1b]0;x\x07", "\x1b[3;5H\x1b[7m?\x1b[27m]0;x\x1b[7m?"},
         GlyphCase{"DeleteIsAPlaceholder", "\x7f", "\x1b[3;5H\x1b[7m?"},
         GlyphCase{"PairThatIsNoCharacter", "\x85\x40", "\x1b[3;5H\x1b[7m??"},
@@ -267,7 +267,7 @@ TEST(RendererCursor, MovingTheCaretSendsOnlyThePlacement) {
   screen.placeCursor(10, 12, true);
   renderer.frame(screen);
   screen.placeCursor(10, 13);
-  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[13G"));
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[C"));
   // A character typed at the caret is written where the cursor stands and
   // leaves it where the caret goes: the cursor stays shown.
   screen.print("k");
@@ -276,10 +276,31 @@ TEST(RendererCursor, MovingTheCaretSendsOnlyThePlacement) {
   screen.placeCursor(12, 1);
   screen.print("m");
   screen.placeCursor(10, 14);
-  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[?25l\x1b[12;1Hm\x1b[10;14H\x1b[?25h"));
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[?25l\x1b[12Hm\x1b[10;14H\x1b[?25h"));
   // So does a character that may be drawn one cell wide: it is placed twice.
   screen.print(cp932("→"));
-  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[?25l  \x1b[14G→\x1b[16G\x1b[?25h"));
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[?25l  \x1b[2D→\x1b[16G\x1b[?25h"));
+}
+
+// From where the cursor is known to be, the shortest placement that lands:
+// relative on its row or column, else absolute.
+TEST(RendererCursor, EachPlacementIsTheShortestForm) {
+  struct MoveCase {
+    int row, column;
+    const char* bytes;
+  };
+  const MoveCase cases[] = {
+      {10, 13, "\x1b[D"},   {10, 16, "\x1b[2C"},        {11, 14, "\x1b[B"},    {7, 14, "\x1b[3A"},
+      {12, 15, "\x1b[2B\x1b[C"}, {10, 1, "\x1b[1G"}, {12, 1, "\x1b[12H"}, {3, 50, "\x1b[3;50H"},
+  };
+  for (const MoveCase& c : cases) {
+    Renderer renderer;
+    Screen screen;
+    screen.placeCursor(10, 14, true);
+    renderer.frame(screen);
+    screen.placeCursor(c.row, c.column);
+    EXPECT_EQ(visible(renderer.frame(screen)), visible(c.bytes)) << c.row << ";" << c.column;
+  }
 }
 
 TEST(RendererShiftJis, SendsCp932BytesAndNeedsNoBlanks) {

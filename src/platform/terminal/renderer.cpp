@@ -146,18 +146,44 @@ Renderer::Glyph Renderer::makeSingleGlyph(unsigned char byte) const {
   return g;
 }
 
-// The shortest absolute placement: the column alone (CHA) on the row the
-// cursor is known to be on, else row and column (CUP).
+// The shortest placement that is sure to land: from where the cursor is
+// known to be, left or right (CUB, CUF) or the column alone (CHA), after
+// up or down (CUU, CUD) when the row differs; else the row and the column
+// (CUP, the column left out when it is 1). Only sequences: no control
+// byte (BS, CR, LF) that output processing or a data check could mistake.
 char* Renderer::writeMove(char* out, int row, int column) {
-  out = put(out, "\x1b[");
-  if (row != row_) {
+  auto digits = [](int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; };
+  // ESC [ n final, n left out when it is 1 (the default).
+  auto relative = [&](int n, char final) {
+    *out++ = '\x1b';
+    *out++ = '[';
+    if (n != 1) out = putNumber(out, n);
+    *out++ = final;
+  };
+  auto relativeBytes = [&](int n) { return 3 + (n != 1 ? digits(n) : 0); };
+  const int columns = column > column_ ? column - column_ : column_ - column;
+  const bool byColumns = column_ > 0 && relativeBytes(columns) < 3 + digits(column);
+  const int across = column == column_ ? 0 : byColumns ? relativeBytes(columns) : 3 + digits(column);
+  const int rows = row > row_ ? row - row_ : row_ - row;
+  const int vertical = row == row_ ? 0 : relativeBytes(rows);
+  const int absolute = 3 + digits(row) + (column > 1 ? 1 + digits(column) : 0);
+  if (row_ < 1 || vertical + across > absolute) {
+    out = put(out, "\x1b[");
     out = putNumber(out, row);
-    *out++ = ';';
-    out = putNumber(out, column);
+    if (column > 1) {
+      *out++ = ';';
+      out = putNumber(out, column);
+    }
     *out++ = 'H';
   } else {
-    out = putNumber(out, column);
-    *out++ = 'G';
+    if (row != row_) relative(rows, row > row_ ? 'B' : 'A');
+    if (column != column_ && byColumns) {
+      relative(columns, column > column_ ? 'C' : 'D');
+    } else if (column != column_) {
+      out = put(out, "\x1b[");
+      out = putNumber(out, column);
+      *out++ = 'G';
+    }
   }
   row_ = row;
   column_ = column;
@@ -233,17 +259,61 @@ void Renderer::appendFrame(std::string& bytes, const Screen& screen) {
     if (last_.rows() != rows) last_.setRows(rows);
     marks.fill(true);
   }
-  for (int row = 1; row <= rows; ++row) {
-    if (!full && screen.rowStamp(row) == last_.rowStamp(row)) continue;
-    std::span<const Cell, Screen::columns> cells = screen.rowCells(row);
-    if (full || markChanged(cells, last_.rowCells(row), marks)) out = writeCells(out, row, cells, marks);
-    if (!self) last_.copyRow(screen, row);
+  if (full) {
+    for (int row = 1; row <= rows; ++row) {
+      out = writeCells(out, row, screen.rowCells(row), marks);
+      if (!self) last_.copyRow(screen, row);
+    }
+  } else {
+    out = writeChangedRows(out, screen);
   }
   takeCursor(screen);
   out = placeCursor(out, screen);
   known_ = true;
   bytes.append(start, static_cast<std::size_t>(out - start));
 }
+// The rows that changed, in an order that saves attribute changes: after
+// each row, the first row left whose first changed cell has the attributes
+// the terminal is in now, else the first row left. (A page-1 Down changes
+// the old marker's row and the help line in one colour and the new
+// marker's row in another between them.)
+char* Renderer::writeChangedRows(char* out, const Screen& screen) {
+  struct Changed {
+    int row;
+    int attributes;  // of the first changed cell
+    ColumnMarks marks;
+  };
+  std::array<Changed, 25> changed;
+  int count = 0;
+  for (int row = 1; row <= screen.rows() && count < static_cast<int>(changed.size()); ++row) {
+    if (screen.rowStamp(row) == last_.rowStamp(row)) continue;
+    std::span<const Cell, Screen::columns> cells = screen.rowCells(row);
+    Changed& c = changed[static_cast<std::size_t>(count)];
+    if (markChanged(cells, last_.rowCells(row), c.marks)) {
+      int first = 1;
+      while (!c.marks[first] || cells[first - 1].kind == CellKind::DoubleSecond) ++first;
+      c.row = row;
+      c.attributes = cells[first - 1].colour | cells[first - 1].background << 3;
+      ++count;
+    }
+    last_.copyRow(screen, row);
+  }
+  for (int left = count; left > 0; --left) {
+    int next = 0;
+    for (int k = 0; k < left; ++k) {
+      if (changed[static_cast<std::size_t>(k)].attributes == attributes_) {
+        next = k;
+        break;
+      }
+    }
+    const Changed& c = changed[static_cast<std::size_t>(next)];
+    out = writeCells(out, c.row, screen.rowCells(c.row), c.marks);
+    // The rest keep their order.
+    std::move(changed.begin() + next + 1, changed.begin() + left, changed.begin() + next);
+  }
+  return out;
+}
+
 void Renderer::hold(const Screen& screen) {
   if (&screen != &last_) {
     if (last_.rows() != screen.rows()) {
@@ -335,7 +405,6 @@ char* Renderer::writeCells(char* __restrict out, int row, std::span<const Cell, 
         *out++ = ' ';
         *out++ = ' ';
         cursorAfter(column, 2, false);
-        column_ = -1;
         out = writeMove(out, row, column);
       }
       if (shiftJis_) {

@@ -82,6 +82,7 @@ class Renderer {
   static bool markChanged(std::span<const Cell, Screen::columns> cells, std::span<const Cell, Screen::columns> shown,
                           ColumnMarks& marks);
   char* writeCells(char* out, int row, std::span<const Cell, Screen::columns> cells, const ColumnMarks& marks);
+  char* writeChangedRows(char* out, const Screen& screen);
   char* placeCursor(char* out, const Screen& screen);
   // Clears the terminal, in its own colours, and forgets its state.
   char* clearTerminal(char* out);

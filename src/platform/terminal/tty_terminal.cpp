@@ -189,8 +189,9 @@ TtyTerminal::TtyTerminal(TerminalEncoding encoding, int inputFd, int outputFd)
   s.input = inputFd;
   s.output = outputFd;
   if (::pipe(s.pipe) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  // A new pipe has no flags but its access mode, which F_SETFL leaves as it is.
   for (int end : s.pipe) {
-    ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+    ::fcntl(end, F_SETFL, O_NONBLOCK);
     ::fcntl(end, F_SETFD, FD_CLOEXEC);
   }
   const bool shiftJis = encoding == TerminalEncoding::ShiftJis;
