@@ -55,7 +55,7 @@ TEST(SaveNames, ASettingsDirectoryOf250CharactersIsSavedInto) {
   EXPECT_EQ(test::readFileBytes(directory + "/KX73SP.DTF").size(), sample.size());
 }
 
-#ifndef _WIN32  // Windows takes paths of 32766 characters; wine, on a POSIX file system, does not
+#ifndef _WIN32  // PATH_MAX and NAME_MAX; the Windows limits: tests/platform/win/win_files_test.cpp
 // KX73SP.DTF itself fits in PATH_MAX, its temporary file beside it does not:
 // the file loads, and the editor says so before its first page, with the
 // file named on stderr, and writes nothing.
@@ -78,6 +78,40 @@ TEST(SaveNames, ADirectoryTooDeepForTheTemporaryFileIsRefusedAtStart) {
   for (const Screen& frame : terminal.frames())
     EXPECT_EQ(test::screenUtf8(frame).find("KX73.EXE"), std::string::npos) << "a page was shown";
   EXPECT_EQ(test::directoryNames(directory), std::vector<std::string>{"KX73.DTF"});
+}
+
+// The names are those of the file the save writes: through a link, the
+// backup beside the file it leads to, whose name may be longer.
+TEST(SaveNames, TheBackupBesideTheFileALinkLeadsToMustFit) {
+  test::ScratchDirectory scratch;
+  const std::string link = scratch.file("KX73SP.DTF");
+  const struct {
+    const char* name;
+    std::string file;  // what the link leads to
+    bool followLink;
+    bool fits;
+  } rows[] = {
+      {"a name of 255 whose backup has as many", std::string(251, 'n') + ".DTF", true, true},
+      {"a name of 252 without extension: its backup has 256", std::string(252, 'n'), true, false},
+      {"the link itself replaced", std::string(252, 'n'), false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(link);
+    test::writeFileBytes(scratch.file(row.file), "x");
+    fs::create_symlink(row.file, link);
+    SaveOptions options;
+    options.followLink = row.followLink;
+    try {
+      checkSaveNamesFit(link, options);
+      EXPECT_TRUE(row.fits);
+    } catch (const FatalError& error) {
+      EXPECT_FALSE(row.fits);
+      EXPECT_EQ(error.message, fatalText::pathTooLongToSave);
+      EXPECT_TRUE(fs::equivalent(error.noteOnStderr, scratch.file(row.file))) << error.noteOnStderr;
+    }
+    fs::remove(scratch.file(row.file));
+  }
 }
 #endif
 

@@ -103,7 +103,8 @@ std::string TmuxSession::format(const std::string& format) const {
 
 std::string thenStatusAndModes(const std::string& command) {
   // "trap :" keeps the shell alive through a typed Ctrl-C and is not inherited.
-  return "sh -c " + shellQuote("trap : INT; " + command + "; echo status=$?; stty -a; exec sleep 600");
+  // The mark after the modes says that stty has printed them all.
+  return "sh -c " + shellQuote("trap : INT; " + command + "; echo status=$?; stty -a; echo end-of-modes; exec sleep 600");
 }
 
 std::string endAndWaitForModes(const TmuxSession& session, int pid, int signal, bool fromKeyboard) {
@@ -112,8 +113,8 @@ std::string endAndWaitForModes(const TmuxSession& session, int pid, int signal, 
   } else {
     ::kill(pid, signal);
   }
-  // "speed" begins what stty -a prints.
-  EXPECT_TRUE(TmuxSession::waitUntil([&] { return session.text().find("speed") != std::string::npos; }))
+  // All of what stty -a prints, not only its first line.
+  EXPECT_TRUE(TmuxSession::waitUntil([&] { return session.text().find("end-of-modes") != std::string::npos; }))
       << session.text();
   return session.text();
 }
