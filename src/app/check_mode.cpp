@@ -74,6 +74,39 @@ std::pair<int, int> locate(std::string_view bytes, const std::vector<ItemSpan>& 
   return {line, item};
 }
 
+// What follows the compared lines, counted as it is read: only the start
+// of its first line is kept.
+class TailCount {
+ public:
+  void add(std::string_view piece) {
+    if (piece.empty()) return;
+    tail_.bytes += piece.size();
+    tail_.lines += static_cast<int>(std::count(piece.begin(), piece.end(), '\n'));
+    if (!firstLineDone_) {
+      const std::size_t lf = piece.find('\n');
+      tail_.firstLine.append(piece.substr(0, std::min(lf, longestFirstLine - tail_.firstLine.size())));
+      firstLineDone_ = lf != std::string_view::npos || tail_.firstLine.size() == longestFirstLine;
+    }
+    endsInLf_ = piece.back() == '\n';
+  }
+  // A last line without its LF counts too; a CR before the LF is the line end's.
+  FileTail done() const {
+    FileTail tail = tail_;
+    if (tail.bytes > 0 && !endsInLf_) ++tail.lines;
+    if (!tail.firstLine.empty() && tail.firstLine.back() == '\r') tail.firstLine.pop_back();
+    return tail;
+  }
+
+ private:
+  static constexpr std::size_t longestFirstLine = 400;
+  FileTail tail_;
+  bool firstLineDone_ = false;
+  bool endsInLf_ = true;
+};
+
+// The piece the rest of a file is counted in.
+constexpr std::size_t tailPieceSize = 256 * 1024;
+
 // ---- Items as the reader takes them ---------------------------------------
 
 // An item's value as the reader takes it, read again from where it stood.
@@ -505,14 +538,61 @@ std::optional<std::size_t> checkedExtent(std::string_view bytes, bool whole) {
 
 CheckResult checkSettingsBytes(std::string_view bytes, const Messages& messages) {
   const std::size_t extent = *checkedExtent(bytes, true);
-  FileTail tail;
-  const std::string_view rest = bytes.substr(extent);
-  tail.bytes = rest.size();
-  tail.lines = static_cast<int>(std::count(rest.begin(), rest.end(), '\n')) +
-               (!rest.empty() && rest.back() != '\n' ? 1 : 0);
-  tail.firstLine = std::string(rest.substr(0, std::min<std::size_t>(rest.find('\n'), 400)));
-  if (!tail.firstLine.empty() && tail.firstLine.back() == '\r') tail.firstLine.pop_back();
-  return checkSettingsBytes(bytes.substr(0, extent), tail, messages);
+  TailCount tail;
+  tail.add(bytes.substr(extent));
+  return checkSettingsBytes(bytes.substr(0, extent), tail.done(), messages);
+}
+
+CheckResult checkSettingsPieces(const MoreBytes& more, const Messages& messages) {
+  FileHead head;
+  // A file that cannot be read is refused as a whole, not taken for one
+  // that does not load.
+  bool refused = false;
+  const MoreBytes reading = [&](std::string& bytes, std::size_t count) {
+    try {
+      return more(bytes, count);
+    } catch (...) {
+      refused = true;
+      throw;
+    }
+  };
+  std::optional<std::size_t> extent;
+  bool loads = true;
+  try {
+    // The items as the editor reads them.
+    SettingsStore store;
+    readSettings(reading, head, store);
+  } catch (const FatalError&) {
+    if (refused) throw;
+    loads = false;
+  }
+  if (loads) {
+    // On to the compared lines' end.
+    while (!(extent = checkedExtent(head.bytes, head.whole)))
+      head.whole = !reading(head.bytes, std::max(settingsPieceSize, head.bytes.size()));
+  } else {
+    // The fault is in what was read: on to the end of its last line, and
+    // the rest is only counted.
+    for (std::size_t from = head.bytes.empty() ? 0 : head.bytes.size() - 1; !extent;) {
+      const std::size_t lf = head.bytes.find('\n', from);
+      if (lf != std::string::npos || head.whole) {
+        extent = lf != std::string::npos ? lf + 1 : head.bytes.size();
+      } else {
+        from = head.bytes.size();
+        head.whole = !reading(head.bytes, settingsPieceSize);
+      }
+    }
+  }
+  TailCount tail;
+  tail.add(std::string_view(head.bytes).substr(*extent));
+  head.bytes.resize(*extent);
+  std::string piece;
+  while (!head.whole) {
+    piece.clear();
+    head.whole = !more(piece, tailPieceSize);
+    tail.add(piece);
+  }
+  return checkSettingsBytes(head.bytes, tail.done(), messages);
 }
 
 CheckResult checkSettingsBytes(std::string_view head, const FileTail& tail, const Messages& messages) {
@@ -592,14 +672,15 @@ CheckReport checkRefused(std::string_view path, const FatalError& error, const M
 }
 
 CheckReport checkSettings(const SettingsPlace& place, const Messages& messages) {
-  std::string bytes;
+  CheckResult result;
   try {
     // Read as the editor reads it: the same limits, the same reasons.
-    bytes = readWholeFile(place.settingsFile);
+    const bool found = readFileInPieces(place.settingsFile,
+                                        [&](const MoreBytes& more) { result = checkSettingsPieces(more, messages); });
+    if (!found) fail(fatalText::cannotRead);
   } catch (const FatalError& error) {
     return checkRefused(place.settingsFile, error, messages);
   }
-  const CheckResult result = checkSettingsBytes(bytes, messages);
   const int status = !result.loads ? checkDoesNotLoad : result.changedLines > 0 ? checkSaveChanges : checkClean;
   return {status, checkReportText(result, place.settingsFile, messages)};
 }

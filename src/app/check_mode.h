@@ -71,6 +71,12 @@ CheckResult checkSettingsBytes(std::string_view bytes, const Messages& messages)
 // them (see checkedExtent).
 CheckResult checkSettingsBytes(std::string_view head, const FileTail& tail, const Messages& messages);
 
+// The check of a file read in pieces: as far as its items and the lines a
+// save writes go, then the rest only counted, so that what it holds does
+// not grow with the file. The same result as checkSettingsBytes on the
+// whole file; throws FatalError when `more` does.
+CheckResult checkSettingsPieces(const MoreBytes& more, const Messages& messages);
+
 // How many of the leading bytes the check compares: through the line end
 // of the last item's line, and at least as many lines as a save writes.
 // Nothing while `bytes` (not the whole file unless `whole`) may still be

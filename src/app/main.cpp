@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
   try {
     const std::unique_ptr<kx73::Terminal> terminal = kx73::makeTerminal(encoding);
     outcome = kx73::runEditor(*terminal, {place->homeDirectory, encoding, messages.language(),
-                                          kx73::rescueDirectories(orNull(environment.tmpdir), orNull(environment.home))});
+                                          kx73::rescueDirectories(orNull(environment.tmpdir), orNull(environment.home)),
+                                          place->settingsFile});
   } catch (const std::exception& error) {
     // The terminal is already given back; nothing was saved.
     say(stderr, messages.text(Message::Unexpected, {error.what()}));

@@ -32,17 +32,25 @@ Text homeDirectoryFrom(const char* kx73) {
 
 namespace {
 
-// A file that does not load: below the report, where it broke.
-void addLoadFaultLine(FatalError& error, const EditorSetup& setup) {
-  const auto hostPath = findSettingsFile(setup.homeDirectory, setup.encoding);
+// A file that does not load: below the report, where it broke. The fault
+// is in the part the load read, so that part is read again.
+void addLoadFaultLine(FatalError& error, const EditorSetup& setup, const SettingsOrigin& origin) {
+  const auto hostPath =
+      origin.fileRead.empty() ? findSettingsFile(setup.homeDirectory, setup.encoding) : origin.fileRead;
   if (!hostPath) return;
-  std::string bytes;
+  FileHead head;
   try {
-    bytes = readWholeFile(*hostPath);
+    readFileInPieces(*hostPath, [&](const MoreBytes& more) {
+      SettingsStore store;
+      try {
+        readSettings(more, head, store);
+      } catch (const FatalError&) {
+      }
+    });
   } catch (const FatalError&) {
     return;
   }
-  if (auto line = loadFaultLine(bytes, absolutePath(*hostPath), Messages(setup.language, setup.encoding))) {
+  if (auto line = loadFaultLine(head.bytes, absolutePath(*hostPath), Messages(setup.language, setup.encoding))) {
     error.note = std::move(line->onScreen);
     error.noteOnStderr = std::move(line->onStderr);
   }
@@ -70,9 +78,9 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
   plan.encoding = setup.encoding;
   bool loaded = false;
   try {
-    loaded = loadSettings(store, setup.homeDirectory, plan.origin, setup.encoding);
+    loaded = loadSettings(store, setup.homeDirectory, plan.origin, setup.encoding, setup.settingsFile);
   } catch (FatalError& error) {
-    addLoadFaultLine(error, setup);
+    addLoadFaultLine(error, setup, plan.origin);
     throw;
   }
   if (!loaded) {
@@ -86,10 +94,14 @@ EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSe
   // Where editing goes on when the save's question sends the user back:
   // the field ESC was pressed in.
   Position at = startOf(firstPage);
+  // The file F1 names: the one just read, then (back from the save's
+  // question) whichever is there by then.
+  std::optional<std::string> shownFile = plan.origin.fileRead;
   while (!written) {
     // From here to the end of the page loop F1 shows the page's keys.
-    if (auto file = findSettingsFile(setup.homeDirectory, setup.encoding))
-      keySummary.setSettingsFile(hostTextToCp932(absolutePath(*file), setup.encoding));
+    if (!shownFile) shownFile = findSettingsFile(setup.homeDirectory, setup.encoding);
+    if (shownFile) keySummary.setSettingsFile(hostTextToCp932(absolutePath(*shownFile), setup.encoding));
+    shownFile.reset();
     at = runPages(console, store, keySummary, at);
     keySummary.setSettingsFile({});
 

@@ -23,6 +23,9 @@ struct EditorSetup {
   // Where a rescue copy of the edits may go, best first (see
   // rescueDirectories); empty: the system's temporary directory alone.
   std::vector<std::string> rescueDirectories{};
+  // The settings file the command line found (host path), read without a
+  // look-up of its own; empty: looked up in homeDirectory.
+  std::string settingsFile{};
 };
 
 // How the editor ended. status: 0 after a normal end and when neither

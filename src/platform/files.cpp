@@ -1,6 +1,6 @@
 // The file layer's look-up and reads: DOS paths mapped to host paths, the
 // case-insensitive look-up of a file name in its directory, stamps of what
-// a name is, and whole-file reads with a size limit.
+// a name is, and reads of a whole file or of its start, with a size limit.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -145,6 +145,93 @@ std::string readWholeFile(const std::string& path, FileStamp* stamp) {
     stampFile(*stamp, st);
   }
   return bytes;
+}
+
+namespace {
+
+// A file opened for reading, with the stamp of its name (its link, when it
+// is one) and of the file.
+struct OpenedFile {
+  Descriptor fd;
+  FileStamp stamp;
+  struct stat st {};
+};
+
+// Opens `path` for reading and looks at what it opened: false unless that
+// is a regular file.
+bool openRegular(const std::string& path, int extraFlags, OpenedFile& file) {
+  file.fd.assign(openFile(path, O_RDONLY | O_NONBLOCK | extraFlags));
+  if (file.fd.get() < 0) return false;
+  return ::fstat(file.fd.get(), &file.st) == 0 && S_ISREG(file.st.st_mode);
+}
+
+// Opens the file `path` names, as findFile finds it; false when the name,
+// in any case, holds no regular file.
+bool openForReading(const std::string& path, OpenedFile& file) {
+  // The name as it stands, not followed: the usual file needs no look-up of
+  // its own, and the name and the file opened are one entry.
+  if (openRegular(path, O_NOFOLLOW, file)) {
+    file.stamp.present = true;
+    file.stamp.entryDevice = file.st.st_dev;
+    file.stamp.entryInode = file.st.st_ino;
+    stampFile(file.stamp, file.st);
+    return true;
+  }
+  if (file.fd.get() < 0) failIfTooLong(errno);
+  // A link (O_NOFOLLOW refuses it with ELOOP, or EMLINK on FreeBSD), another
+  // spelling of the name, or nothing.
+  auto found = findFile(path);
+  if (!found) return false;
+  file.stamp = stampOf(*found);
+  if (!openRegular(*found, 0, file)) fail(fatalText::cannotRead);
+  // The file read is the one the stamp describes, whatever the name
+  // pointed at a moment before.
+  file.stamp.present = true;
+  stampFile(file.stamp, file.st);
+  return true;
+}
+
+}  // namespace
+
+bool readFileInPieces(const std::string& path, const std::function<void(const MoreBytes&)>& reader,
+                      FileStamp* stamp) {
+  OpenedFile file;
+  if (!openForReading(path, file)) return false;
+  if (stamp) *stamp = file.stamp;
+  const int fd = file.fd.get();
+  const std::uint64_t size = static_cast<std::uint64_t>(file.st.st_size);
+  std::uint64_t offset = 0;
+  bool ended = false;
+  reader([&](std::string& bytes, std::size_t count) {
+    if (ended) return false;
+    count = std::max<std::size_t>(count, 1);
+    // No more room than the file's size asks for, and a byte to tell that it
+    // grew since: a small file is not read into a whole piece's room.
+    if (offset < size) count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset + 1));
+    // One byte past the limit tells a string that would hold too much.
+    const std::uint64_t room = largestReadableFile + 1 - std::min<std::uint64_t>(bytes.size(), largestReadableFile);
+    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, room));
+    const std::size_t used = bytes.size();
+    bytes.resize(used + count);
+    std::size_t got = 0;
+    while (got < count) {
+      const ssize_t n = retryOnInterrupt([&] { return ::read(fd, bytes.data() + used + got, count - got); });
+      if (n < 0) {
+        bytes.resize(used + got);
+        fail(fatalText::cannotRead);
+      }
+      if (n == 0) {
+        ended = true;
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(used + got);
+    offset += got;
+    if (bytes.size() > largestReadableFile) fail(fatalText::fileTooLarge);
+    return !ended;
+  });
+  return true;
 }
 
 std::string backupName(std::string_view hostFile) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,14 +55,33 @@ struct FileStamp {
 };
 FileStamp stampOf(const std::string& path);
 
-// The largest file the editor reads. What it writes stays well under 1 MB
+// The most of a file the editor reads. What it writes stays well under 1 MB
 // (about 60 kB for full tables); 64 MB leaves room for any file another
-// tool may have grown while bounding the memory and time of a load.
+// tool may have grown while bounding the memory and time of a load. The
+// settings are read only as far as their items go, so a larger file whose
+// items come first still loads.
 inline constexpr std::uint64_t largestReadableFile = 64u << 20;
 
 // The whole file; `stamp`, when given, receives the stamp of what was read.
 // Throws FatalError when it cannot be read or is larger than the limit.
 std::string readWholeFile(const std::string& path, FileStamp* stamp = nullptr);
+
+// Appends the file's next bytes to `bytes`, at most `count` of them and at
+// least one while the file goes on (a reader must not take a short piece
+// for the end); false once the end of the file has been reached, by this
+// call (its bytes appended all the same) or an earlier one.
+using MoreBytes = std::function<bool(std::string& bytes, std::size_t count)>;
+
+// The file read from its start only as far as `reader` asks: `reader` is
+// called once, with a MoreBytes over the file, and what it never asks for
+// is never read. The name is opened as it stands, else looked up as
+// findFile does; false when it holds no regular file. `stamp`, when given,
+// receives the stamp of the file opened, as readWholeFile's does: its whole
+// size and time, whatever part was read. Throws FatalError when it cannot
+// be read, and when a string the bytes go to would hold more than
+// largestReadableFile: the limit is on what a reader keeps, not on the file.
+bool readFileInPieces(const std::string& path, const std::function<void(const MoreBytes&)>& reader,
+                      FileStamp* stamp = nullptr);
 
 struct SaveOptions {
   // A link at the path is followed to the file it names; otherwise the link

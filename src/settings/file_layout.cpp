@@ -14,18 +14,10 @@ std::string_view withoutNuls(std::string_view bytes, Text& scratch) {
   return scratch;
 }
 
-// An unquoted text without its leading tabs and trailing blanks. Only a
-// last byte that may be (part of) a blank or a lone lead byte can be
-// trimmed, so the usual text is taken as it stands.
-std::string_view trimmedText(std::string_view value, Text& scratch) {
+// An unquoted text without its leading tabs and trailing blanks.
+Text trimmedCopy(std::string_view value) {
   value.remove_prefix(std::min(value.find_first_not_of('\t'), value.size()));
-  if (value.empty()) return value;
-  const auto last = static_cast<unsigned char>(value.back());
-  if (last != ' ' && last != 0x40 && !isLeadByte(last)) return value;
-  Text trimmed = trimRight(value);
-  if (trimmed.size() == value.size()) return value;
-  scratch = std::move(trimmed);
-  return scratch;
+  return trimRight(value);
 }
 
 }  // namespace kx73::itemReading

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -112,11 +113,35 @@ struct FileItem {
 namespace itemReading {
 // The rare paths, out of line: bytes dropped from a value.
 std::string_view withoutNuls(std::string_view bytes, Text& scratch);
-std::string_view trimmedText(std::string_view value, Text& scratch);
+Text trimmedCopy(std::string_view value);
 
 inline std::size_t skipBlanks(std::string_view data, std::size_t pos) {
   while (pos < data.size() && data[pos] == ' ') ++pos;
   return pos;
+}
+
+// Where the first `c` at or after `from` stands; data.size() when none.
+inline std::size_t findByte(std::string_view data, std::size_t from, char c) {
+  const void* hit = std::memchr(data.data() + from, c, data.size() - from);
+  return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - data.data()) : data.size();
+}
+
+// The bytes without their NULs, when there may be any.
+inline std::string_view kept(std::string_view bytes, bool mayHoldNul, Text& scratch) {
+  return mayHoldNul && !bytes.empty() && std::memchr(bytes.data(), '\0', bytes.size()) != nullptr
+             ? withoutNuls(bytes, scratch)
+             : bytes;
+}
+
+// An unquoted text without its leading tabs and trailing blanks. Only a
+// first tab, or a last byte that may be (part of) a blank or a lone lead
+// byte, can be trimmed, so the usual text is taken as it stands.
+inline std::string_view trimmedText(std::string_view value, Text& scratch) {
+  if (value.empty()) return value;
+  const auto last = static_cast<unsigned char>(value.back());
+  if (value.front() != '\t' && last != ' ' && last != 0x40 && !isLeadByte(last)) return value;
+  scratch = trimmedCopy(value);
+  return scratch;
 }
 
 // Past one comma, or a CR with the LF after it, when one comes next. A lone
@@ -132,26 +157,26 @@ inline std::size_t pastSeparator(std::string_view data, std::size_t pos) {
 
 // Reads the item whose blanks begin at `at` in `data` (the bytes before the
 // end-of-file byte). Nothing when only blanks are left: the file has no
-// more items. The work per byte is finding the end of the item (a quote,
-// or a separator) and its NULs; the value is a view into the file, and a
-// copy only when bytes must be dropped from it. Inline: it runs once per
-// item of every load.
-inline std::optional<FileItem> readItem(std::string_view data, std::size_t at, ItemForm form, Text& scratch) {
+// more items. The work per byte is finding the end of the item (a quote
+// by memchr, or a separator) and, when the data may hold any
+// (`mayHoldNul`), its NULs; the value is a view into the file, and a copy
+// only when bytes must be dropped from it. Inline: it runs once per item
+// of every load.
+inline std::optional<FileItem> readItem(std::string_view data, std::size_t at, ItemForm form, Text& scratch,
+                                        bool mayHoldNul = true) {
   using namespace itemReading;
   std::size_t pos = skipBlanks(data, at);
   if (pos >= data.size()) return std::nullopt;
   FileItem item;
 
   if (form == ItemForm::Text && data[pos] == '"') {
-    // Everything up to the closing quote, line ends and commas included,
-    // noting on the way whether a NUL must be dropped.
+    // Everything up to the closing quote, line ends and commas included;
+    // most texts of a file are empty.
     const std::size_t open = pos;
-    std::size_t close = open + 1;
-    bool nul = false;
-    for (; close < data.size() && data[close] != '"'; ++close) nul |= data[close] == '\0';
+    const std::size_t close =
+        open + 1 < data.size() && data[open + 1] == '"' ? open + 1 : findByte(data, open + 1, '"');
     item.span = {open, close, true, close < data.size()};
-    const std::string_view value = data.substr(open + 1, close - open - 1);
-    item.value = nul ? withoutNuls(value, scratch) : value;
+    item.value = kept(data.substr(open + 1, close - open - 1), mayHoldNul, scratch);
     item.next = close < data.size() ? pastSeparator(data, skipBlanks(data, close + 1)) : close;
     return item;
   }
@@ -168,12 +193,11 @@ inline std::optional<FileItem> readItem(std::string_view data, std::size_t at, I
     ++end;
   }
   item.span = {pos, end, false, false};
-  const std::string_view value = withoutNuls(data.substr(pos, end - pos), scratch);
+  const std::string_view value = kept(data.substr(pos, end - pos), mayHoldNul, scratch);
   item.value = integer ? value : trimmedText(value, scratch);
   item.next = pastSeparator(data, integer ? skipBlanks(data, end) : end);
   return item;
 }
-
 
 // The integer an integer item's value is taken as.
 inline std::int16_t itemInteger(std::string_view value) { return toInt16(parseNumber(value)); }

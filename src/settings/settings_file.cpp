@@ -5,11 +5,13 @@
 #include "settings/settings_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "catalogue/main_items.h"
 #include "catalogue/table_pages.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/text.h"
 
 namespace kx73 {
@@ -17,24 +19,57 @@ namespace {
 
 // Reads items one at a time from the bytes before the first end-of-file
 // byte, noting where each stood when the caller asked (--check and the
-// load-fault line; the editor's own load does not).
+// load-fault line; the editor's own load does not). Over a file read in
+// pieces, an item that reaches the end of the bytes read so far is read
+// again once the next piece is in: the bytes after it may still belong to
+// it, or decide where the next one begins.
 class ItemReader {
  public:
-  ItemReader(std::string_view bytes, std::vector<ItemSpan>* spans) : data_(fileData(bytes)), spans_(spans) {}
+  ItemReader(std::string_view bytes, std::vector<ItemSpan>* spans) : spans_(spans) { take(bytes, 0, true); }
+  ItemReader(const MoreBytes& more, FileHead& head, std::vector<ItemSpan>* spans)
+      : more_(&more), head_(&head), spans_(spans) {
+    take(head.bytes, 0, head.whole);
+  }
 
   // The next item's value, valid until the next item is read.
   std::string_view next(ItemForm form) {
-    const std::optional<FileItem> item = readItem(data_, pos_, form, scratch_);
-    if (!item) fail(fatalText::noMoreData);
-    pos_ = item->next;
-    if (spans_ != nullptr) spans_->push_back(item->span);
-    return item->value;
+    for (;;) {
+      const std::optional<FileItem> item = readItem(data_, pos_, form, scratch_, mayHoldNul_);
+      if (final_ || (item && item->next < data_.size())) {
+        if (!item) fail(fatalText::noMoreData);
+        pos_ = item->next;
+        if (spans_ != nullptr) spans_->push_back(item->span);
+        return item->value;
+      }
+      readMore();
+    }
   }
   std::string_view text() { return next(ItemForm::Text); }
   std::int16_t integer() { return itemInteger(next(ItemForm::Integer)); }
 
  private:
+  // The next piece, at least as large as the item begun so far, so that a
+  // long item is not scanned again for every piece of it.
+  void readMore() {
+    const std::size_t from = head_->bytes.size();
+    head_->whole = !(*more_)(head_->bytes, std::max(settingsPieceSize, data_.size() - std::min(pos_, data_.size())));
+    take(head_->bytes, from, head_->whole);
+  }
+
+  // The bytes read so far, of which those from `from` on are new.
+  void take(std::string_view bytes, std::size_t from, bool whole) {
+    const std::size_t end = bytes.find(endOfFileByte, from);
+    data_ = bytes.substr(0, end);
+    final_ = whole || end != std::string_view::npos;
+    if (!mayHoldNul_ && data_.size() > from)
+      mayHoldNul_ = std::memchr(data_.data() + from, '\0', data_.size() - from) != nullptr;
+  }
+
+  const MoreBytes* more_ = nullptr;
+  FileHead* head_ = nullptr;
   std::string_view data_;
+  bool final_ = true;        // data_ holds every byte the reader may look at
+  bool mayHoldNul_ = false;  // a NUL was seen in data_
   std::size_t pos_ = 0;
   Text scratch_;
   std::vector<ItemSpan>* spans_;
@@ -42,8 +77,7 @@ class ItemReader {
 
 // Reads every item into a store made from the file's counts, run by run in
 // the layout's order.
-SettingsStore readItems(std::string_view bytes, std::vector<ItemSpan>* spans) {
-  ItemReader in(bytes, spans);
+SettingsStore readItems(ItemReader& in) {
   Text header(in.text());
   std::int16_t counts[fileCountItems];
   for (std::int16_t& count : counts) count = in.integer();
@@ -122,22 +156,57 @@ bool loadSettings(SettingsStore& store, std::string_view homeDirectory, Terminal
   return loadSettings(store, homeDirectory, origin, encoding);
 }
 
+namespace {
+
+// File names compare with ASCII letters folded, as the look-up matches them.
+bool isNamed(std::string_view hostFile, std::string_view name) {
+  const std::string found = splitHostPath(hostFile).name;
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return found.size() == name.size() && std::equal(found.begin(), found.end(), name.begin(),
+                                                   [&](char a, char b) { return upper(a) == upper(b); });
+}
+
+// The settings of the file at a host path, read as far as their items go;
+// false when it holds no regular file.
+bool readSettingsFile(const std::string& hostFile, SettingsStore& store, FileStamp* stamp) {
+  return readFileInPieces(
+      hostFile,
+      [&](const MoreBytes& more) {
+        FileHead head;
+        readSettings(more, head, store);
+      },
+      stamp);
+}
+
+}  // namespace
+
 bool loadSettings(SettingsStore& store, std::string_view homeDirectory, SettingsOrigin& origin,
-                  TerminalEncoding encoding) {
+                  TerminalEncoding encoding, const std::string& foundFile) {
   origin.userFile = hostPathIn(homeDirectory, userSettingsName, encoding);
   origin.defaultFile = hostPathIn(homeDirectory, defaultSettingsName, encoding);
+  // fileRead names the file while it is read, so that a fault can be placed.
+  auto read = [&](const std::string& hostFile, FileStamp* stamp) {
+    origin.fileRead = hostFile;
+    if (readSettingsFile(hostFile, store, stamp)) return true;
+    origin.fileRead.clear();
+    return false;
+  };
+  // KX73SP.DTF found a moment ago is read as it is, without a look-up of
+  // its own; gone since, it is looked for again. The defaults are read only
+  // after a look-up has found no KX73SP.DTF in any spelling.
+  if (!foundFile.empty() && isNamed(foundFile, userSettingsName) && read(foundFile, &origin.userFileAtLoad)) {
+    origin.userFile = foundFile;
+    return true;
+  }
   if (auto user = findFile(origin.userFile)) {
     origin.userFile = *user;
-    readSettings(readWholeFile(*user, &origin.userFileAtLoad), store);
-    return true;
+    if (read(*user, &origin.userFileAtLoad)) return true;
   }
   // Starting from the defaults: what stands under the user file's name now
   // (nothing, as a rule) is what the save expects to find there.
   origin.userFileAtLoad = stampOf(origin.userFile);
   auto defaults = findFile(origin.defaultFile);
-  if (!defaults) return false;
-  readSettings(readWholeFile(*defaults), store);
-  return true;
+  return defaults && read(*defaults, nullptr);
 }
 
 // Read into a fresh store, so that a file that fails half-way leaves the
@@ -145,7 +214,13 @@ bool loadSettings(SettingsStore& store, std::string_view homeDirectory, Settings
 void readSettings(std::string_view bytes, SettingsStore& store) { readSettings(bytes, store, nullptr); }
 
 void readSettings(std::string_view bytes, SettingsStore& store, std::vector<ItemSpan>* spans) {
-  store = readItems(bytes, spans);
+  ItemReader in(bytes, spans);
+  store = readItems(in);
+}
+
+void readSettings(const MoreBytes& more, FileHead& head, SettingsStore& store, std::vector<ItemSpan>* spans) {
+  ItemReader in(more, head, spans);
+  store = readItems(in);
 }
 
 std::int16_t fileInteger(std::string_view value) { return itemInteger(value); }

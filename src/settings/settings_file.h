@@ -34,21 +34,41 @@ struct SettingsOrigin {
   std::string userFile;
   FileStamp userFileAtLoad;
   std::string defaultFile;
+  std::string fileRead;  // the one of the two the settings came from
 };
 
-// Reads the chosen file into the store. False when neither file exists.
-// Throws FatalError (too little data, impossible counts, unreadable file,
-// a file too large, a path too long).
+// Reads the chosen file into the store, only as far as its items go: what
+// follows the last of them is never read (and a save drops it). False when
+// neither file exists. Throws FatalError (too little data, impossible
+// counts, unreadable file, items reaching past largestReadableFile, a path
+// too long). `foundFile`, when given, is the host path of the one a look-up
+// found a moment before: KX73SP.DTF is then read without a look-up of its
+// own.
 bool loadSettings(SettingsStore& store, std::string_view homeDirectory,
                   TerminalEncoding encoding = TerminalEncoding::Utf8);
 bool loadSettings(SettingsStore& store, std::string_view homeDirectory, SettingsOrigin& origin,
-                  TerminalEncoding encoding = TerminalEncoding::Utf8);
+                  TerminalEncoding encoding = TerminalEncoding::Utf8, const std::string& foundFile = {});
 // Reads the bytes of a settings file into the store; throws FatalError.
 void readSettings(std::string_view bytes, SettingsStore& store);
 
 // readSettings, noting in `spans` (when not null) where each item stood, in
 // reading order; after a throw it holds the items read before the fault.
 void readSettings(std::string_view bytes, SettingsStore& store, std::vector<ItemSpan>* spans);
+
+// The first bytes of a file as far as they were read, and whether they are
+// the whole file.
+struct FileHead {
+  std::string bytes;
+  bool whole = false;
+};
+// The piece a file is read in: the settings a save writes fit in one.
+inline constexpr std::size_t settingsPieceSize = 64 * 1024;
+
+// readSettings over a file read in pieces: asks `more` for the next piece
+// until the last item is complete (at most one piece, or as much again as
+// one long item, past it), keeping in `head` what was read.
+void readSettings(const MoreBytes& more, FileHead& head, SettingsStore& store,
+                  std::vector<ItemSpan>* spans = nullptr);
 
 // The 275 lines of the file.
 std::string writeSettings(const SettingsStore& store);

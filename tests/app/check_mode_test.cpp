@@ -410,3 +410,53 @@ TEST(Check, AFaultReportsItsPlaceThenTheVerdict) {
 
 }  // namespace
 }  // namespace kx73
+
+namespace kx73 {
+namespace {
+
+// Read in pieces, as a file is, the check gives what it gives on the whole
+// bytes, wherever the pieces split them: in the last item, its line end,
+// the lines a save drops, the tail's first line.
+TEST(Check, ReadInPiecesItFindsWhatTheWholeFileGives) {
+  const std::string sample = join(sampleLines());
+  std::vector<std::string> bent = sampleLines();
+  bent[1] = " " + bent[1];
+  bent[20] += "\n";
+  struct Row {
+    const char* name;
+    std::string bytes;
+  };
+  const Row rows[] = {
+      {"the sample", sample},
+      {"lines after it", sample + "\"x\",\"y\"\r\nmore\nlast line without its end"},
+      {"a long line after it", sample + std::string(1000, 'z') + "\r\nend\r\n"},
+      {"its last line end cut", sample.substr(0, sample.size() - 1)},
+      {"lines that change, then lines after", join(bent) + "after\r\n"},
+      {"0x1A, then lines", sample + "\x1a\r\nafter\r\n"},
+      {"counts it cannot take, then lines", "\"H\",36,38,271,1008\r\n" + sample},
+      {"cut before its end", sample.substr(0, 3000)},
+  };
+  for (const Row& row : rows) {
+    const CheckResult expected = checkSettingsBytes(row.bytes, english);
+    const std::string expectedText = checkReportText(expected, "F", english);
+    for (std::size_t piece : {1u, 2u, 3u, 5u, 64u, 333u, 4096u, 100000u}) {
+      SCOPED_TRACE(std::string(row.name) + ", pieces of " + std::to_string(piece));
+      std::size_t given = 0;
+      const MoreBytes more = [&](std::string& bytes, std::size_t count) {
+        const std::size_t n = std::min({count, piece, row.bytes.size() - given});
+        bytes.append(row.bytes, given, n);
+        given += n;
+        return given < row.bytes.size();
+      };
+      const CheckResult got = checkSettingsPieces(more, english);
+      EXPECT_EQ(got.loads, expected.loads);
+      EXPECT_EQ(got.changedLines, expected.changedLines);
+      EXPECT_EQ(got.fileLines, expected.fileLines);
+      EXPECT_EQ(checkReportText(got, "F", english), expectedText);
+      EXPECT_EQ(given, row.bytes.size());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kx73

@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -238,6 +239,114 @@ TEST(ReadWholeFile, FilesAboveTheLimitAreReported) {
       EXPECT_EQ(read, row.size);
     }
   }
+}
+
+// Reads `path` in pieces of `piece` bytes, handing each to `after` (with
+// the bytes so far) until it returns false or the file ends; the bytes.
+std::string readInPieces(const std::string& path, std::size_t piece, FileStamp* stamp,
+                         const std::function<bool(const std::string&)>& after = [](const std::string&) { return true; }) {
+  std::string bytes;
+  const bool found = readFileInPieces(
+      path,
+      [&](const MoreBytes& more) {
+        while (more(bytes, piece) && after(bytes)) {
+        }
+      },
+      stamp);
+  EXPECT_TRUE(found) << path;
+  return bytes;
+}
+
+TEST(ReadFileInPieces, ReadsTheStartAsFarAsAskedWithTheWholeFilesStamp) {
+  TempDir dir;
+  std::string bytes = "a\0b\x1a\r\n\xff"s;
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7);
+  writeFileBytes(dir.file("kx73sp.dtf"), bytes);
+  fs::create_symlink("kx73sp.dtf", dir.file("LINK"));
+  writeFileBytes(dir.file("EMPTY"), "");
+  for (const char* name : {"kx73sp.dtf", "KX73SP.DTF", "LINK"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.file(name);
+    FileStamp stamp;
+    int pieces = 0;
+    EXPECT_EQ(readInPieces(path, 1000, &stamp, [&](const std::string&) { return ++pieces < 3; }),
+              bytes.substr(0, 3000));
+    // The stamp is the file's, whatever part was read, as readWholeFile's.
+    EXPECT_EQ(stamp, stampOf(findFile(path).value()));
+    EXPECT_EQ(stamp.size, bytes.size());
+    EXPECT_EQ(stamp.isLink, name == std::string("LINK"));
+    EXPECT_EQ(readInPieces(path, 70000, nullptr), bytes);
+  }
+  EXPECT_EQ(readInPieces(dir.file("EMPTY"), 1000, nullptr), "");
+  EXPECT_FALSE(readFileInPieces(dir.file("MISSING"), [](const MoreBytes&) { ADD_FAILURE() << "read"; }));
+  fs::create_directory(dir.file("DIR"));
+  EXPECT_FALSE(readFileInPieces(dir.file("DIR"), [](const MoreBytes&) { ADD_FAILURE() << "read"; }));
+  // No descriptor left to open it with: there, but not readable.
+  auto outcome = runInChild([&] { readInPieces(dir.file("kx73sp.dtf"), 1000, nullptr); },
+                            [] {
+                              struct rlimit limit {3, 3};
+                              ::setrlimit(RLIMIT_NOFILE, &limit);
+                            });
+  EXPECT_TRUE(outcome.fatal);
+  EXPECT_EQ(outcome.message, fatalText::cannotRead);
+}
+
+// A file another program changes while it is read: what is there when each
+// piece is read, and the stamp of the file as it was opened, which a later
+// save then finds changed.
+TEST(ReadFileInPieces, AFileThatGrowsOrShrinksWhileItIsRead) {
+  TempDir dir;
+  const std::string path = dir.file("KX73SP.DTF");
+  const std::string bytes(10000, 'a');
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"cut short", [&] { ASSERT_EQ(::truncate(path.c_str(), 2500), 0); }, bytes.substr(0, 2500)},
+      {"cut inside the piece read", [&] { ASSERT_EQ(::truncate(path.c_str(), 500), 0); }, bytes.substr(0, 1000)},
+      {"grown", [&] { std::ofstream(path, std::ios::binary | std::ios::app) << std::string(5000, 'b'); },
+       bytes + std::string(5000, 'b')},
+      {"emptied and written again", [&] { writeFileBytes(path, std::string(20000, 'c')); },
+       bytes.substr(0, 1000) + std::string(19000, 'c')},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    writeFileBytes(path, bytes);
+    const FileStamp before = stampOf(path);
+    FileStamp stamp;
+    bool changed = false;
+    EXPECT_EQ(readInPieces(path, 1000, &stamp,
+                           [&](const std::string&) {
+                             if (!changed) row.change();
+                             changed = true;
+                             return true;
+                           }),
+              row.expected);
+    EXPECT_EQ(stamp, before);
+    EXPECT_NE(stampOf(path), stamp);
+  }
+}
+
+// The limit is on what a reader keeps: a file above it is read to its end
+// by a reader that keeps a piece at a time, and refused to one that would
+// keep it whole.
+TEST(ReadFileInPieces, TheLimitIsOnWhatTheReaderKeeps) {
+  TempDir dir;
+  const std::string path = dir.file("KX73SP.DTF");
+  writeFileBytes(path, "");
+  if (::truncate(path.c_str(), static_cast<off_t>(largestReadableFile + 1)) != 0) GTEST_SKIP() << "no sparse file";
+  std::uint64_t total = 0;
+  std::string piece;
+  EXPECT_TRUE(readFileInPieces(path, [&](const MoreBytes& more) {
+    for (bool goesOn = true; goesOn; total += piece.size()) {
+      piece.clear();
+      goesOn = more(piece, 1 << 20);
+    }
+  }));
+  EXPECT_EQ(total, largestReadableFile + 1);
+  EXPECT_EQ(fatalMessage([&] { readInPieces(path, 1 << 20, nullptr); }), fatalText::fileTooLarge);
 }
 
 // What the stamp of a name tells apart.

@@ -1,5 +1,5 @@
 // What the load remembers for the save, and the loads the file layer
-// refuses: a file larger than the limit, a path longer than the system
+// refuses: items reaching past the limit, a path longer than the system
 // takes, and a directory name that ends in a byte a Shift-JIS lead byte
 // would swallow the separator after.
 #include <sys/wait.h>
@@ -43,24 +43,56 @@ TEST(SettingsOrigin, TheLoadRemembersWhatItRead) {
       {"the defaults", {"KX73.DTF"}, "KX73SP.DTF", false},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    TempDir dir;
-    for (const auto& name : row.files) writeFileBytes(dir.file(name), sample);
-    SettingsStore store;
-    SettingsOrigin origin;
-    ASSERT_TRUE(loadSettings(store, dir.dosPrefix(), origin));
-    EXPECT_EQ(origin.userFile, dir.file(row.userFile));
-    EXPECT_EQ(origin.defaultFile, dir.file("KX73.DTF"));
-    EXPECT_EQ(origin.userFileAtLoad.present, row.userFileThere);
-    EXPECT_EQ(origin.userFileAtLoad, stampOf(origin.userFile));
+    // Looked up by the load, or found before it (as the command line does).
+    for (bool foundBefore : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (foundBefore ? ", found before" : ""));
+      TempDir dir;
+      for (const auto& name : row.files) writeFileBytes(dir.file(name), sample);
+      const std::string found = foundBefore ? findSettingsFile(dir.dosPrefix()).value() : std::string();
+      SettingsStore store;
+      SettingsOrigin origin;
+      ASSERT_TRUE(loadSettings(store, dir.dosPrefix(), origin, TerminalEncoding::Utf8, found));
+      EXPECT_EQ(origin.userFile, dir.file(row.userFile));
+      EXPECT_EQ(origin.defaultFile, dir.file("KX73.DTF"));
+      EXPECT_EQ(origin.fileRead, dir.file(row.userFileThere ? row.userFile : "KX73.DTF"));
+      EXPECT_EQ(origin.userFileAtLoad.present, row.userFileThere);
+      EXPECT_EQ(origin.userFileAtLoad, stampOf(origin.userFile));
+    }
   }
+}
+
+// What was found a moment before the load and is not so any more is
+// looked for again: the load reads what is there by then.
+TEST(SettingsOrigin, AFileFoundBeforeButChangedSinceIsLookedForAgain) {
+  TempDir dir;
+  writeFileBytes(dir.file("KX73.DTF"), sample);
+  SettingsStore store;
+  SettingsOrigin origin;
+  // KX73SP.DTF found, then gone: the defaults.
+  ASSERT_TRUE(loadSettings(store, dir.dosPrefix(), origin, TerminalEncoding::Utf8, dir.file("KX73SP.DTF")));
+  EXPECT_EQ(origin.fileRead, dir.file("KX73.DTF"));
+  EXPECT_FALSE(origin.userFileAtLoad.present);
+  // KX73.DTF found, then KX73SP.DTF made: KX73SP.DTF, whose stamp the save expects.
+  writeFileBytes(dir.file("kx73sp.dtf"), sample);
+  ASSERT_TRUE(loadSettings(store, dir.dosPrefix(), origin, TerminalEncoding::Utf8, dir.file("KX73.DTF")));
+  EXPECT_EQ(origin.fileRead, dir.file("kx73sp.dtf"));
+  EXPECT_EQ(origin.userFileAtLoad, stampOf(dir.file("kx73sp.dtf")));
+  // Both gone: nothing to load.
+  fs::remove(dir.file("kx73sp.dtf"));
+  fs::remove(dir.file("KX73.DTF"));
+  EXPECT_FALSE(loadSettings(store, dir.dosPrefix(), origin, TerminalEncoding::Utf8, dir.file("KX73.DTF")));
 }
 
 TEST(SettingsOrigin, LoadsTheFileLayerRefuses) {
   TempDir dir;
+  // The limit is on what the items need: a file past it whose items come
+  // first loads; one whose items would reach past it does not.
   writeFileBytes(dir.file("KX73SP.DTF"), sample);
   ASSERT_EQ(::truncate(dir.file("KX73SP.DTF").c_str(), static_cast<off_t>(largestReadableFile + 1)), 0);
   SettingsStore store;
+  EXPECT_TRUE(loadSettings(store, dir.dosPrefix()));
+  writeFileBytes(dir.file("KX73SP.DTF"), "\"a text that never ends");
+  ASSERT_EQ(::truncate(dir.file("KX73SP.DTF").c_str(), static_cast<off_t>(largestReadableFile + 1)), 0);
   EXPECT_EQ(fatalMessage([&] { loadSettings(store, dir.dosPrefix()); }), fatalText::fileTooLarge);
 
   std::string longHome = dir.path();

@@ -657,6 +657,57 @@ std::string readWholeFile(const std::string& path, FileStamp* stamp) {
   return bytes;
 }
 
+bool readFileInPieces(const std::string& path, const std::function<void(const MoreBytes&)>& reader,
+                      FileStamp* stamp) {
+  auto found = findWide(systemPath(path));
+  if (!found) return false;
+  FileStamp entry = stamp ? stampOf(toUtf8(*found)) : FileStamp{};
+  Handle h(CreateFileW(found->c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                       nullptr));
+  if (!h.valid()) fail(fatalText::cannotRead);
+  const FileInfo info = infoOfHandle(h.get());
+  if (!info.isDisk || info.isDirectory()) fail(fatalText::cannotRead);
+  if (stamp) {
+    // The file read is the one the stamp describes, whatever the name
+    // pointed at a moment before.
+    *stamp = std::move(entry);
+    stamp->present = true;
+    stampFile(*stamp, info);
+  }
+  std::uint64_t offset = 0;
+  bool ended = false;
+  reader([&](std::string& bytes, std::size_t count) {
+    if (ended) return false;
+    count = std::max<std::size_t>(count, 1);
+    // No more room than the file's size asks for, and a byte to tell that it
+    // grew since; one byte past the limit tells a string that would hold too much.
+    if (offset < info.size) count = static_cast<std::size_t>(std::min<std::uint64_t>(count, info.size - offset + 1));
+    const std::uint64_t room = largestReadableFile + 1 - std::min<std::uint64_t>(bytes.size(), largestReadableFile);
+    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, room));
+    const std::size_t used = bytes.size();
+    bytes.resize(used + count);
+    std::size_t got = 0;
+    while (got < count) {
+      DWORD n = 0;
+      if (!ReadFile(h.get(), bytes.data() + used + got, static_cast<DWORD>(std::min<std::size_t>(count - got, 1u << 30)),
+                    &n, nullptr)) {
+        bytes.resize(used + got);
+        fail(fatalText::cannotRead);
+      }
+      if (n == 0) {
+        ended = true;
+        break;
+      }
+      got += n;
+    }
+    bytes.resize(used + got);
+    offset += got;
+    if (bytes.size() > largestReadableFile) fail(fatalText::fileTooLarge);
+    return !ended;
+  });
+  return true;
+}
+
 std::string backupName(std::string_view hostFile) { return toUtf8(wideBackupName(toWide(hostFile))); }
 
 SaveResult saveFileAtomically(const std::string& path, std::string_view bytes, const SaveOptions& options) {

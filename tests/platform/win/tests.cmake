@@ -20,12 +20,16 @@ if(WIN32 AND KX73_SCRIPT AND CMAKE_CROSSCOMPILING_EMULATOR)
   set_tests_properties(console_given_back_on_every_way_out PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
 
-# A settings directory with a Japanese name, under wine: --check by KX73, by
-# the argument and in it as the current directory.
+# A settings directory with a Japanese name, under wine at ANSI code pages
+# 1252 and 932 (which code_pages reports): --check and an edit saved with
+# ESC, on a console in tmux, by KX73, by the argument and in it as the
+# current directory.
 if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND KX73_BASH)
+  add_executable(code_pages ${CMAKE_CURRENT_LIST_DIR}/code_pages.cpp)
   add_test(NAME japanese_directory_checked
            COMMAND ${KX73_BASH} ${CMAKE_CURRENT_LIST_DIR}/japanese_directory_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-                   $<TARGET_FILE:kx73cfg> ${PROJECT_SOURCE_DIR}/examples/KX73.DTF)
+                   $<TARGET_FILE:kx73cfg> $<TARGET_FILE:code_pages> ${PROJECT_SOURCE_DIR}/examples/KX73.DTF)
+  set_tests_properties(japanese_directory_checked PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
 endif()
 
 # kx73cfg.exe carries its manifest, long-path aware, where the system looks
