@@ -1,6 +1,7 @@
 // Untrusted bytes at the terminal's edge. The input's first byte picks the
 // mode (bit 0: Shift-JIS terminal; bit 5: a UTF-8 terminal that draws
-// ambiguous-width characters wide) and how the rest is cut into reads; the
+// ambiguous-width characters wide; bit 6: keys by the kitty keyboard
+// protocol) and how the rest is cut into reads; the
 // rest is fed to the key decoder as terminal input and printed onto a
 // Screen as stored text, which the renderer then sends; then the same bytes
 // drive changes to the screen for a second frame.
@@ -62,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kx73::KeyDecoder::Options options;
   options.shiftJis = shiftJis;
   options.pasteLimit = 64;
+  options.kittyProtocol = data[0] & 0x40;
   kx73::KeyDecoder decoder(options);
   std::int64_t now = 0;
   for (std::size_t at = 0; at < input.size(); at += cut) {

@@ -140,14 +140,13 @@ FatalError withRescueNote(FatalError error, const std::optional<std::string>& re
 }
 
 void noticeWhenUnsavable(Console& console, const SavePlan& plan) {
+  // The name as the load just found it, in that spelling, is not looked up
+  // again; nothing there, or a file with no other name and no link, is no
+  // name of KX73.DTF either. The save itself looks at everything afresh.
   SaveOptions options = saveOptionsFor(plan, true);
   const FileStamp& loaded = plan.origin.userFileAtLoad;
-  if (loaded.isFile) {
-    // Just read under that name, in that spelling: not looked up again. A
-    // file with no other name and no link is no name of KX73.DTF either.
-    options.expected = loaded;
-    if (!loaded.isLink && loaded.links == 1) options.keepIntact.clear();
-  }
+  options.expected = loaded;
+  if (!loaded.present || (loaded.isFile && !loaded.isLink && loaded.links == 1)) options.keepIntact.clear();
   // Refused now, before any edit, rather than into the rescue copy at ESC.
   checkSaveNamesFit(plan.origin.userFile, options);
   if (canSave(plan.origin.userFile, options)) return;

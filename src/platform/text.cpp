@@ -352,12 +352,6 @@ double roundClamped(double x, double lo, double hi) {
 
 }  // namespace
 
-bool isLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-bool isTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
-
 namespace {
 
 // The bytes of the longest start of text made of whole characters, for a

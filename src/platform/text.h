@@ -12,11 +12,12 @@ namespace kx73 {
 
 using Text = std::string;
 
-// 0x81..0x9F and 0xE0..0xFC start a double-byte character.
-bool isLeadByte(unsigned char byte);
+// 0x81..0x9F and 0xE0..0xFC start a double-byte character. (Inline: asked
+// for every byte a page prints and the reader reads.)
+inline bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 // 0x40..0xFC but 0x7F end one: with a lead byte in front they make a
 // character; any other byte after a lead byte makes none.
-bool isTrailByte(unsigned char byte);
+inline bool isTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
 
 // A sign position (blank or "-") followed by the digits: 7 -> " 7", -5 -> "-5".
 Text decimalText(std::int32_t n);

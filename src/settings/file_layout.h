@@ -199,7 +199,19 @@ inline std::optional<FileItem> readItem(std::string_view data, std::size_t at, I
   return item;
 }
 
-// The integer an integer item's value is taken as.
-inline std::int16_t itemInteger(std::string_view value) { return toInt16(parseNumber(value)); }
+// The integer an integer item's value is taken as. Up to four plain digits,
+// as the counts are written, are that number whatever the rules; anything
+// else goes by them.
+inline std::int16_t itemInteger(std::string_view value) {
+  if (!value.empty() && value.size() <= 4) {
+    int n = 0;
+    for (char c : value) {
+      if (c < '0' || c > '9') return toInt16(parseNumber(value));
+      n = n * 10 + (c - '0');
+    }
+    return static_cast<std::int16_t>(n);
+  }
+  return toInt16(parseNumber(value));
+}
 
 }  // namespace kx73

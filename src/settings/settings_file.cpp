@@ -44,10 +44,40 @@ class ItemReader {
       readMore();
     }
   }
-  std::string_view text() { return next(ItemForm::Text); }
+  std::string_view text() {
+    if (const std::optional<std::string_view> plain = plainText()) return *plain;
+    return next(ItemForm::Text);
+  }
   std::int16_t integer() { return itemInteger(next(ItemForm::Integer)); }
 
  private:
+  // Most items of a file are a quoted text right where the last one ended,
+  // without NULs, and then a comma or CR LF, with a byte after it (so that
+  // the next item's place is settled too): read here with one search for
+  // the closing quote. Anything else goes the whole way through readItem.
+  std::optional<std::string_view> plainText() {
+    const char* const begin = data_.data();
+    const char* const end = begin + data_.size();
+    const char* const open = begin + pos_;
+    if (open >= end || *open != '"' || mayHoldNul_) return std::nullopt;
+    const char* close = open + 1;
+    if (close < end && *close != '"') close = static_cast<const char*>(std::memchr(close, '"', end - close));
+    if (close == nullptr || end - close < 3) return std::nullopt;
+    std::size_t separator = 0;
+    if (close[1] == ',') {
+      separator = 1;
+    } else if (close[1] == '\r' && close[2] == '\n' && end - close > 3) {
+      separator = 2;
+    } else {
+      return std::nullopt;
+    }
+    const std::size_t at = pos_;
+    const std::size_t closed = static_cast<std::size_t>(close - begin);
+    pos_ = closed + 1 + separator;
+    if (spans_ != nullptr) spans_->push_back({at, closed, true, true});
+    return std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
+  }
+
   // The next piece, at least as large as the item begun so far, so that a
   // long item is not scanned again for every piece of it.
   void readMore() {
@@ -191,12 +221,21 @@ bool loadSettings(SettingsStore& store, std::string_view homeDirectory, Settings
     origin.fileRead.clear();
     return false;
   };
-  // KX73SP.DTF found a moment ago is read as it is, without a look-up of
-  // its own; gone since, it is looked for again. The defaults are read only
-  // after a look-up has found no KX73SP.DTF in any spelling.
-  if (!foundFile.empty() && isNamed(foundFile, userSettingsName) && read(foundFile, &origin.userFileAtLoad)) {
-    origin.userFile = foundFile;
-    return true;
+  if (!foundFile.empty()) {
+    // Found a moment ago: read as it is, without a look-up of its own. The
+    // defaults were found because no KX73SP.DTF was there in any spelling;
+    // one under its own name since is read instead, and one in another
+    // spelling is a change the save asks about.
+    if (isNamed(foundFile, userSettingsName)) {
+      if (read(foundFile, &origin.userFileAtLoad)) {
+        origin.userFile = foundFile;
+        return true;
+      }
+    } else if (const FileStamp user = stampOf(origin.userFile); !user.present && read(foundFile, nullptr)) {
+      origin.userFileAtLoad = user;
+      return true;
+    }
+    // Gone since, or KX73SP.DTF made since: looked for again.
   }
   if (auto user = findFile(origin.userFile)) {
     origin.userFile = *user;

@@ -8,57 +8,38 @@
 namespace kx73 {
 
 FixedFieldTable::FixedFieldTable(int count, std::size_t width)
-    : count_(count), width_(width), blank_(width, ' ') {}
+    : count_(count), width_(width), blank_(width, ' '), held_(static_cast<std::size_t>(count) + 1, 0) {}
 
-// Where field k starts; an index off the table throws, as vector::at would.
-std::size_t FixedFieldTable::offset(int k) const {
-  if (k < 0 || k > count_) throw std::out_of_range("FixedFieldTable: no field " + std::to_string(k));
-  return static_cast<std::size_t>(k) * width_;
+FixedFieldTable::FixedFieldTable(const FixedFieldTable& other)
+    : count_(other.count_), width_(other.width_), blank_(other.blank_), held_(other.held_) {
+  if (!other.fields_) return;
+  fields_ = std::make_unique_for_overwrite<char[]>(offset(count_) + width_);
+  for (int k = 0; k <= count_; ++k)
+    if (held_[static_cast<std::size_t>(k)])
+      Text::traits_type::copy(fields_.get() + offset(k), other.fields_.get() + offset(k), width_);
 }
 
-std::string_view FixedFieldTable::operator()(int k) const {
-  const std::size_t at = offset(k);
-  if (at >= fields_.size()) return blank_;
-  return std::string_view(fields_).substr(at, width_);
+FixedFieldTable& FixedFieldTable::operator=(const FixedFieldTable& other) {
+  if (this != &other) *this = FixedFieldTable(other);
+  return *this;
 }
 
-// In place; the text may be a view into this table. The buffer reaches only
-// as far as the last field given a non-blank text: a file of mostly empty
-// fields (the usual case) neither blank-fills nor touches the rest. Room for
-// every field is taken the first time it must grow, so that a load does not
-// move it again field by field.
+void FixedFieldTable::outOfRange(int k) {
+  throw std::out_of_range("FixedFieldTable: no field " + std::to_string(k));
+}
+
+// The text (at most width bytes) into field k, blanks after it; in place,
+// since the text may be a view into this table.
 void FixedFieldTable::store(int k, std::string_view text) {
-  const std::size_t at = offset(k);
+  if (!fields_) fields_ = std::make_unique_for_overwrite<char[]>(offset(count_) + width_);
   if (text.size() > width_) text = text.substr(0, width_);
-  if (at >= fields_.size()) {
-    if (text.find_first_not_of(' ') == std::string_view::npos) return;
-    if (at + width_ > fields_.capacity()) {
-      // Growing moves the buffer the text may be a view into.
-      const std::less<const char*> before;
-      if (!before(text.data(), fields_.data()) && before(text.data(), fields_.data() + fields_.size())) {
-        const Text kept(text);
-        grow(at);
-        write(at, kept);
-        return;
-      }
-    }
-    grow(at);
-  }
-  write(at, text);
-}
-
-void FixedFieldTable::grow(std::size_t at) {
-  fields_.reserve(offset(count_) + width_);
-  fields_.resize(at + width_, ' ');
-}
-
-void FixedFieldTable::write(std::size_t at, std::string_view text) {
-  char* field = fields_.data() + at;
+  char* field = fields_.get() + offset(k);
   Text::traits_type::move(field, text.data(), text.size());
   Text::traits_type::assign(field + text.size(), width_ - text.size(), ' ');
+  held_[static_cast<std::size_t>(k)] = 1;
 }
 
-void FixedFieldTable::clear() { fields_.clear(); }
+void FixedFieldTable::clear() { held_.assign(held_.size(), 0); }
 
 // Freshly made fields are blank already.
 SettingsStore::SettingsStore(std::int16_t mainItemCount, std::int16_t envEntryCount)

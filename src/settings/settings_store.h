@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -15,20 +16,31 @@ namespace kx73 {
 
 // Fields that are always exactly `width` bytes: a text is cut byte-wise or
 // filled with blanks when it is stored. All fields share one buffer, field k
-// at k * width (field 0 unused), so a table is one allocation, not one per
-// field; the buffer is made at the first set(), so a table never written
-// (a store that is about to be loaded, say) costs no blanks.
+// at k * width (field 0 unused), made once, whole, at the first set() of a
+// text that is not blank: a table of blank fields (most of a file's) costs
+// neither the buffer nor blanks, and the buffer never moves, so a text may
+// be a view into the table itself. A field never given a text reads as
+// the one blank field.
 class FixedFieldTable {
  public:
   FixedFieldTable(int count, std::size_t width);
+  FixedFieldTable(const FixedFieldTable& other);
+  FixedFieldTable& operator=(const FixedFieldTable& other);
+  FixedFieldTable(FixedFieldTable&&) noexcept = default;
+  FixedFieldTable& operator=(FixedFieldTable&&) noexcept = default;
+
   // Field k, 0..count; valid until the table is changed or destroyed.
-  std::string_view operator()(int k) const;
+  std::string_view operator()(int k) const {
+    checkIndex(k);
+    return held_[static_cast<std::size_t>(k)] ? std::string_view(fields_.get() + offset(k), width_) : blank_;
+  }
   void set(int k, std::string_view text) {
-    // A blank field past the buffer's end is blank already: the usual
-    // field of a load, so it costs no call.
-    if (k >= 0 && k <= count_ && static_cast<std::size_t>(k) * width_ >= fields_.size() &&
-        text.find_first_not_of(' ') == std::string_view::npos)
+    checkIndex(k);
+    // A blank text makes the field blank again: the usual field of a load.
+    if (text.empty() || text.find_first_not_of(' ') == std::string_view::npos) {
+      held_[static_cast<std::size_t>(k)] = 0;
       return;
+    }
     store(k, text);
   }
   void clear();
@@ -36,17 +48,19 @@ class FixedFieldTable {
   std::size_t width() const { return width_; }
 
  private:
-  std::size_t offset(int k) const;
+  // An index off the table throws, as vector::at would.
+  void checkIndex(int k) const {
+    if (k < 0 || k > count_) outOfRange(k);
+  }
+  [[noreturn]] static void outOfRange(int k);
+  std::size_t offset(int k) const { return static_cast<std::size_t>(k) * width_; }
   void store(int k, std::string_view text);
-  // Blank fields up to and with the one at `at`.
-  void grow(std::size_t at);
-  // The text (at most width bytes) into the field at `at`, blanks after it.
-  void write(std::size_t at, std::string_view text);
 
   int count_;
   std::size_t width_;
-  Text blank_;   // one blank field: every field past the end of fields_
-  Text fields_;  // fields 0 .. up to the last one set non-blank, width bytes each
+  Text blank_;                        // one blank field: every field not held
+  std::vector<unsigned char> held_;  // fields 0..count given a text: 1
+  std::unique_ptr<char[]> fields_;    // width bytes per field; a held field's are its text and blanks
 };
 
 struct SettingsStore {

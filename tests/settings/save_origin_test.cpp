@@ -73,10 +73,17 @@ TEST(SettingsOrigin, AFileFoundBeforeButChangedSinceIsLookedForAgain) {
   EXPECT_EQ(origin.fileRead, dir.file("KX73.DTF"));
   EXPECT_FALSE(origin.userFileAtLoad.present);
   // KX73.DTF found, then KX73SP.DTF made: KX73SP.DTF, whose stamp the save expects.
-  writeFileBytes(dir.file("kx73sp.dtf"), sample);
+  writeFileBytes(dir.file("KX73SP.DTF"), sample);
   ASSERT_TRUE(loadSettings(store, dir.dosPrefix(), origin, TerminalEncoding::Utf8, dir.file("KX73.DTF")));
-  EXPECT_EQ(origin.fileRead, dir.file("kx73sp.dtf"));
-  EXPECT_EQ(origin.userFileAtLoad, stampOf(dir.file("kx73sp.dtf")));
+  EXPECT_EQ(origin.fileRead, dir.file("KX73SP.DTF"));
+  EXPECT_EQ(origin.userFileAtLoad, stampOf(dir.file("KX73SP.DTF")));
+  // Made in another spelling: the defaults, and the save finds a name it
+  // did not expect (the save flow's tests show the question it then asks).
+  fs::rename(dir.file("KX73SP.DTF"), dir.file("kx73sp.dtf"));
+  ASSERT_TRUE(loadSettings(store, dir.dosPrefix(), origin, TerminalEncoding::Utf8, dir.file("KX73.DTF")));
+  EXPECT_EQ(origin.fileRead, dir.file("KX73.DTF"));
+  EXPECT_FALSE(origin.userFileAtLoad.present);
+  EXPECT_NE(findFile(origin.userFile).value_or(""), origin.userFile);
   // Both gone: nothing to load.
   fs::remove(dir.file("kx73sp.dtf"));
   fs::remove(dir.file("KX73.DTF"));

@@ -127,7 +127,8 @@ std::int64_t nowMs() {
 // terminal cannot be opened again.
 int nonBlockingWriter(int fd) {
   int own = -1;
-  if (const char* name = ttyname(fd)) own = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  char name[256];  // the name in a buffer of our own: ttyname's would be allocated
+  if (ttyname_r(fd, name, sizeof name) == 0) own = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (own >= 0 && isatty(own)) return own;
   if (own >= 0) ::close(own);
   return fd;
