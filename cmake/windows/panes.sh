@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154  # socket and work come from the sourcing script
 # Programs run in tmux panes of 80 x 24 and typed into, for the scripts
 # that drive an editor under wine on a console (wine gives a program one
 # only on a terminal). Sourced; the sourcing script sets `socket` (its own

@@ -59,7 +59,7 @@ at_code_page() {
 # directory to start in), `kx73` and `args` (the editor's arguments).
 ways=(KX73 argument current-directory)
 naming() {
-  where=$work kx73= args=()
+  where=$work kx73='' args=()
   case $1 in
     KX73) kx73=$(windows_path "$2") ;;
     argument) args=("$(windows_path "$2")") ;;

@@ -40,3 +40,13 @@ if(WIN32 AND CMAKE_RC_COMPILER)
   set_tests_properties(kx73cfg_manifest_declares_long_paths PROPERTIES
     PASS_REGULAR_EXPRESSION "1 24 /\\* RT_MANIFEST \\*/.*SMI/2016/WindowsSettings\"\">.*<ws2:longPathAware>true</ws2:longPathAware>")
 endif()
+
+# The program under wine on a console, in a settings directory whose full
+# path is 250 characters: ESC saves there.
+find_program(KX73_TMUX tmux)
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND KX73_BASH AND KX73_TMUX)
+  add_test(NAME long_directory_saved
+           COMMAND ${KX73_BASH} ${CMAKE_CURRENT_LIST_DIR}/long_directory_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:kx73cfg> ${PROJECT_SOURCE_DIR}/examples/KX73.DTF)
+  set_tests_properties(long_directory_saved PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()
