@@ -1,6 +1,7 @@
 // Loading and saving the sample settings file: the reader and writer on
-// bytes in memory, the whole load and the atomic save through the file
-// system, and the reader on hostile input growing in size.
+// bytes in memory, the whole load (of the sample, and of it with 60 MB of
+// lines after it) and the atomic save through the file system, and the
+// reader on hostile input growing in size.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -69,6 +70,24 @@ void BM_LoadSettings(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadSettings);
+
+// The load of a file of `range(0)` MB: the sample, then its lines again
+// after the last item. The reader stops a piece past the last item, so
+// this costs about what the sample alone does, whatever the size.
+void BM_LoadLargeFile(benchmark::State& state) {
+  ScratchHome home;
+  const std::string sample = sampleBytes();
+  {
+    std::ofstream out(home.path + "/KX73SP.DTF", std::ios::binary | std::ios::app);
+    for (std::int64_t written = 0; written < (state.range(0) << 20); written += static_cast<std::int64_t>(sample.size()))
+      out << sample;
+  }
+  for (auto _ : state) {
+    kx73::SettingsStore store;
+    benchmark::DoNotOptimize(kx73::loadSettings(store, home.dosPrefix()));
+  }
+}
+BENCHMARK(BM_LoadLargeFile)->Arg(0)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 // The save as on ESC: temporary file, fsync, rename, fsync of the directory.
 void BM_SaveSettings(benchmark::State& state) {

@@ -1,12 +1,15 @@
 // Any bytes as a settings file. The reader either refuses them with a
 // fatal error or gives a store that writes, reads and writes again to the
-// same bytes and the same store; the memory it keeps grows with the input,
+// same bytes and the same store; read in pieces it does the same, and so
+// does the check; the memory it keeps grows with the input,
 // not with the counts the input claims beyond what the tables can take.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "app/check_mode.h"
 #include "catalogue/main_items.h"
 #include "fuzz_checks.h"
 #include "platform/fatal.h"
@@ -36,6 +39,35 @@ std::size_t heapInUse() {
 #endif
 }
 
+// Read in pieces, split where the input's size says, the same bytes give
+// the same store or the same fault, and the check the same report.
+void checkInPieces(std::string_view bytes, const Text& fault, const SettingsStore& whole) {
+  const std::size_t piece = 1 + bytes.size() % 61;
+  std::size_t given = 0;
+  const MoreBytes more = [&](std::string& out, std::size_t count) {
+    const std::size_t n = std::min({count, piece, bytes.size() - given});
+    out.append(bytes.substr(given, n));
+    given += n;
+    return given < bytes.size();
+  };
+  SettingsStore inPieces;
+  Text piecesFault;
+  try {
+    FileHead head;
+    readSettings(more, head, inPieces);
+    KX73_CHECK(bytes.substr(0, head.bytes.size()) == head.bytes);
+  } catch (const FatalError& e) {
+    piecesFault = e.message;
+  }
+  KX73_CHECK(piecesFault == fault);
+  if (fault.empty()) KX73_CHECK(fuzz::sameStore(inPieces, whole));
+
+  const Messages messages(Language::English, TerminalEncoding::Utf8);
+  given = 0;
+  KX73_CHECK(checkReportText(checkSettingsPieces(more, messages), "F", messages) ==
+             checkReportText(checkSettingsBytes(bytes, messages), "F", messages));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,12 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t before = heapInUse();
 
   SettingsStore first;
+  Text fault;
   try {
     readSettings(bytes, first);
   } catch (const FatalError& e) {
     KX73_CHECK(!e.message.empty());
-    return 0;
+    fault = e.message;
   }
+  checkInPieces(bytes, fault, first);
+  if (!fault.empty()) return 0;
   // Tables of at most 32767 entries plus the texts the input itself holds.
   const std::size_t after = heapInUse();
   const std::size_t kept = after > before ? after - before : 0;

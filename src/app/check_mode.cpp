@@ -556,6 +556,12 @@ CheckResult checkSettingsPieces(const MoreBytes& more, const Messages& messages)
       throw;
     }
   };
+  // As much again as was read, whatever the pieces: what is read again
+  // each time stays in proportion to the file.
+  auto readMore = [&] {
+    const std::size_t until = head.bytes.size() + std::max(settingsPieceSize, head.bytes.size());
+    while (!head.whole && head.bytes.size() < until) head.whole = !reading(head.bytes, until - head.bytes.size());
+  };
   std::optional<std::size_t> extent;
   bool loads = true;
   try {
@@ -568,8 +574,7 @@ CheckResult checkSettingsPieces(const MoreBytes& more, const Messages& messages)
   }
   if (loads) {
     // On to the compared lines' end.
-    while (!(extent = checkedExtent(head.bytes, head.whole)))
-      head.whole = !reading(head.bytes, std::max(settingsPieceSize, head.bytes.size()));
+    while (!(extent = checkedExtent(head.bytes, head.whole))) readMore();
   } else {
     // The fault is in what was read: on to the end of its last line, and
     // the rest is only counted.
@@ -579,7 +584,7 @@ CheckResult checkSettingsPieces(const MoreBytes& more, const Messages& messages)
         extent = lf != std::string::npos ? lf + 1 : head.bytes.size();
       } else {
         from = head.bytes.size();
-        head.whole = !reading(head.bytes, settingsPieceSize);
+        readMore();
       }
     }
   }

@@ -79,10 +79,13 @@ class ItemReader {
   }
 
   // The next piece, at least as large as the item begun so far, so that a
-  // long item is not scanned again for every piece of it.
+  // long item is not scanned again for every piece of it; a short read
+  // does not end the piece.
   void readMore() {
     const std::size_t from = head_->bytes.size();
-    head_->whole = !(*more_)(head_->bytes, std::max(settingsPieceSize, data_.size() - std::min(pos_, data_.size())));
+    const std::size_t until = from + std::max(settingsPieceSize, data_.size() - std::min(pos_, data_.size()));
+    while (!head_->whole && head_->bytes.size() < until)
+      head_->whole = !(*more_)(head_->bytes, until - head_->bytes.size());
     take(head_->bytes, from, head_->whole);
   }
 

@@ -114,14 +114,25 @@ TEST(PiecesReader, ReadsWhatTheWholeBytesGiveWhereverThePiecesSplit) {
       // What was read is the file's start, and whether that is all of it.
       ASSERT_EQ(head.bytes, row.bytes.substr(0, head.bytes.size()));
       ASSERT_EQ(head.whole, head.bytes.size() == row.bytes.size());
-      if (expected.fault.empty()) {
-        // Up to the byte after the last item's separator, and at most the
-        // rest of the piece that brought it.
-        Text scratch;
-        const std::size_t next = readItem(fileData(row.bytes), expected.spans.back().begin, ItemForm::Text, scratch)->next;
-        ASSERT_LE(head.bytes.size(), std::min(row.bytes.size(), next + piece));
-      }
     }
+  }
+}
+
+// The reader stops one piece past the last item, however short the reads
+// that bring it are.
+TEST(PiecesReader, ReadsNoFurtherThanAPiecePastTheLastItem) {
+  std::string bytes = sample;
+  while (bytes.size() < 4 * settingsPieceSize) bytes += sample;
+  for (std::size_t piece : {std::size_t{1000}, settingsPieceSize, 3 * settingsPieceSize}) {
+    SCOPED_TRACE(piece);
+    PieceSource source{bytes, piece};
+    FileHead head;
+    SettingsStore store;
+    readSettings(source.more(), head, store);
+    // The byte after the last item's line end settles it.
+    EXPECT_GT(head.bytes.size(), sample.size());
+    EXPECT_LE(head.bytes.size(), std::max(sample.size() + settingsPieceSize, piece));
+    EXPECT_FALSE(head.whole);
   }
 }
 
