@@ -30,15 +30,28 @@ starts=${KX73_WINE_STARTS:-4}
 # silently for longer is not retried.
 quick=${KX73_WINE_QUICK_SECONDS:-10}
 seen=$(mktemp "${TMPDIR:-/tmp}/kx73-wine-XXXXXX")
-trap 'rm -f "$seen" "$seen.status"' EXIT
+trap 'rm -f "$seen" "$seen.out" "$seen.err"' EXIT
 
 for ((start = 1; ; start++)); do
-  : >"$seen"
+  : >"$seen.out"
+  : >"$seen.err"
   began=$SECONDS
-  # Both streams pass through as they come (nothing is held back, so a
-  # timed-out test still shows what it printed) and are also counted.
-  { { code=0; wine "$@" 3>&- || code=$?; echo "$code" >"$seen.status"; } 2>&1 1>&3 3>&- | tee -a "$seen" >&2; } 3>&1 | tee -a "$seen"
-  status=$(cat "$seen.status")
+  # The program writes to files, which are passed on as they grow (nothing
+  # is held back, so a timed-out test still shows what it printed) until
+  # the program has ended. Not pipes: the first program of a new wine
+  # server hands its output to the services the server starts, which keep
+  # a pipe open, and so its run, as long as any other program keeps that
+  # server up.
+  wine "$@" <&0 >"$seen.out" 2>"$seen.err" 3>&- &
+  program=$!
+  tail -q -s 0.05 --pid="$program" -f "$seen.out" &
+  out=$!
+  tail -q -s 0.05 --pid="$program" -f "$seen.err" >&2 &
+  err=$!
+  status=0
+  wait "$program" || status=$?
+  wait "$out" "$err" || true
+  cat "$seen.out" "$seen.err" >"$seen"
   # Wine's own lines of a lost connection to its server (it was ending as
   # the program started) are no output of the program.
   printed=$(grep -cv '^wine client error:' "$seen" || true)

@@ -312,7 +312,14 @@ double parseDecimal(NumberReader& in) {
   // Beyond the range of a double: the largest finite value, or zero.
   const long long magnitude = scale + static_cast<long long>(digits.size());
   double value;
-  if (magnitude > 400) {
+  if (scale >= 0 && magnitude <= 15) {
+    // A whole number of at most 15 digits is exact in a double: no
+    // conversion needed (most of page 1's values are such numbers).
+    long long whole = 0;
+    for (char d : digits) whole = whole * 10 + (d - '0');
+    for (long long k = 0; k < scale; ++k) whole *= 10;
+    value = static_cast<double>(whole);
+  } else if (magnitude > 400) {
     value = std::numeric_limits<double>::max();
   } else if (magnitude < -400) {
     value = 0.0;

@@ -448,6 +448,21 @@ INSTANTIATE_TEST_SUITE_P(Terminals, RendererReplayTest,
                                            test::TerminalKind::ShiftJis),
                          [](const auto& info) { return std::string(test::kindName(info.param)); });
 
+// A screen held after one of another size is kept whole, at its own size,
+// for the repaint (25 rows once the editor gives the terminal back).
+TEST(RendererRepaint, HoldingAScreenOfAnotherSizeKeepsItsRows) {
+  Renderer renderer;
+  Screen screen;
+  renderer.frame(screen);
+  Screen taller(25);
+  taller.placeCursor(25, 3);
+  taller.print("last row");
+  renderer.hold(taller);
+  ASSERT_NE(renderer.lastScreen(), nullptr);
+  ASSERT_EQ(renderer.lastScreen()->rows(), 25);
+  EXPECT_EQ(renderer.lastScreen()->rowText(25), taller.rowText(25));
+}
+
 // Holding the screen it already holds keeps it as it is, and the next
 // frame of it draws it whole.
 TEST(RendererRepaint, HoldingItsOwnCopyKeepsItAndDrawsItWhole) {
