@@ -99,15 +99,15 @@ bool isWideCodePoint(char32_t cp) {
   struct Range {
     char32_t first, last;
   };
+  // The ranges of most of a Japanese screen first: kanji, kana, the
+  // full-width forms. Asked for every double-byte character a frame writes.
   static constexpr Range wide[] = {
-      {0x1100, 0x115f}, {0x2e80, 0x303e}, {0x3041, 0x33ff}, {0x3400, 0x4dbf}, {0x4e00, 0x9fff},
-      {0xa000, 0xa4cf}, {0xac00, 0xd7a3}, {0xf900, 0xfaff}, {0xfe30, 0xfe4f}, {0xff00, 0xff60},
+      {0x4e00, 0x9fff}, {0x3041, 0x33ff}, {0xff00, 0xff60}, {0x2e80, 0x303e}, {0x1100, 0x115f},
+      {0x3400, 0x4dbf}, {0xa000, 0xa4cf}, {0xac00, 0xd7a3}, {0xf900, 0xfaff}, {0xfe30, 0xfe4f},
       {0xffe0, 0xffe6}, {0x20000, 0x2fffd}, {0x30000, 0x3fffd},
   };
-  // In order, so the search ends at the first range above cp.
   for (const Range& r : wide) {
-    if (cp < r.first) return false;
-    if (cp <= r.last) return true;
+    if (cp >= r.first && cp <= r.last) return true;
   }
   return false;
 }
@@ -261,7 +261,7 @@ void Renderer::appendFrame(std::string& bytes, const Screen& screen) {
   }
   if (full) {
     for (int row = 1; row <= rows; ++row) {
-      out = writeCells(out, row, screen.rowCells(row), marks);
+      out = writeCells<true>(out, row, screen.rowCells(row), marks);
       if (!self) last_.copyRow(screen, row);
     }
   } else {
@@ -307,7 +307,7 @@ char* Renderer::writeChangedRows(char* out, const Screen& screen) {
       }
     }
     const Changed& c = changed[static_cast<std::size_t>(next)];
-    out = writeCells(out, c.row, screen.rowCells(c.row), c.marks);
+    out = writeCells<false>(out, c.row, screen.rowCells(c.row), c.marks);
     // The rest keep their order.
     std::move(changed.begin() + next + 1, changed.begin() + left, changed.begin() + next);
   }
@@ -358,10 +358,12 @@ bool Renderer::markChanged(std::span<const Cell, Screen::columns> cells, std::sp
 // The cursor, when shown, stays shown while cells are written where it
 // stands (a character typed at the caret); it is hidden before the first
 // placement that would show it elsewhere.
+// EveryColumn: the whole row is written (a full frame), marks unread.
+template <bool EveryColumn>
 char* Renderer::writeCells(char* __restrict out, int row, std::span<const Cell, Screen::columns> cells, const ColumnMarks& marks) {
   for (int column = 1; column <= Screen::columns;) {
     const Cell& cell = cells[column - 1];
-    if (!marks[column] || cell.kind == CellKind::DoubleSecond) {
+    if ((!EveryColumn && !marks[column]) || cell.kind == CellKind::DoubleSecond) {
       ++column;
       continue;
     }
@@ -379,7 +381,7 @@ char* Renderer::writeCells(char* __restrict out, int row, std::span<const Cell, 
       do {
         *out++ = static_cast<char>(cells[end - 1].lead);
         ++end;
-      } while (end <= Screen::columns && marks[end] && besidesByte(cells[end - 1]) == rest &&
+      } while (end <= Screen::columns && (EveryColumn || marks[end]) && besidesByte(cells[end - 1]) == rest &&
                static_cast<unsigned char>(cells[end - 1].lead - 0x20) < 0x7f - 0x20);
       cursorAfter(column, end - column, false);
       column = end;

@@ -81,6 +81,7 @@ class Renderer {
   // frame there can be.
   static bool markChanged(std::span<const Cell, Screen::columns> cells, std::span<const Cell, Screen::columns> shown,
                           ColumnMarks& marks);
+  template <bool EveryColumn>
   char* writeCells(char* out, int row, std::span<const Cell, Screen::columns> cells, const ColumnMarks& marks);
   char* writeChangedRows(char* out, const Screen& screen);
   char* placeCursor(char* out, const Screen& screen);
