@@ -81,7 +81,7 @@ class TailCount {
   void add(std::string_view piece) {
     if (piece.empty()) return;
     tail_.bytes += piece.size();
-    tail_.lines += static_cast<int>(std::count(piece.begin(), piece.end(), '\n'));
+    tail_.lines += std::count(piece.begin(), piece.end(), '\n');
     if (!firstLineDone_) {
       const std::size_t lf = piece.find('\n');
       tail_.firstLine.append(piece.substr(0, std::min(lf, longestFirstLine - tail_.firstLine.size())));
@@ -366,7 +366,7 @@ void droppedLines(const Sides& s, const FileTail& tail, const Messages& messages
     const Line& line = s.fileLines[static_cast<std::size_t>(l)];
     bytes += line.content.size() + (line.end == LineEnd::CrLf ? 2 : line.end == LineEnd::Lf ? 1 : 0);
   }
-  const int dropped = std::max(compared - written, 0) + tail.lines;
+  const std::int64_t dropped = std::max(compared - written, 0) + tail.lines;
   if (dropped == 0) return;
   // The compared part reaches the written file's last line at least.
   const int first = written + 1;
@@ -468,8 +468,8 @@ void foldFindings(CheckResult& result) {
 
 }  // namespace
 
-int CheckFinding::lineCount() const {
-  int count = 0;
+std::int64_t CheckFinding::lineCount() const {
+  std::int64_t count = 0;
   for (const LineRange& r : ranges) count += r.last - r.first + 1;
   return count;
 }

@@ -28,19 +28,20 @@ inline constexpr int checkSaveChanges = 3;
 // (1-based; 0 for the line as a whole). `changes` is false for a remark
 // that a save does not act on (a value outside its setting's range).
 struct CheckFinding {
-  int firstLine = 0;
-  int lastLine = 0;
+  // Line numbers and counts take the rest of a file of any size.
+  std::int64_t firstLine = 0;
+  std::int64_t lastLine = 0;
   int item = 0;
   Message what{};
   std::vector<std::string> arguments;  // in the terminal's encoding
   bool changes = true;
   struct LineRange {
-    int first;
-    int last;
+    std::int64_t first;
+    std::int64_t last;
     friend bool operator==(const LineRange&, const LineRange&) = default;
   };
   std::vector<LineRange> ranges;  // in order, neither touching nor overlapping
-  int lineCount() const;
+  std::int64_t lineCount() const;
   // The page-1 setting the item holds, as its label reads on the page (in
   // the terminal's encoding); empty for other items.
   std::string setting;
@@ -53,14 +54,14 @@ struct CheckFinding {
 struct CheckResult {
   bool loads = false;
   std::vector<CheckFinding> findings;  // in line order; for a file that does not load, its fault
-  int changedLines = 0;
-  int fileLines = 0;
+  std::int64_t changedLines = 0;
+  std::int64_t fileLines = 0;
 };
 
 // What follows the lines the check compares: counted, not kept.
 struct FileTail {
   std::uint64_t bytes = 0;
-  int lines = 0;
+  std::int64_t lines = 0;
   std::string firstLine;  // its first line, cut to a length fit for a report
 };
 

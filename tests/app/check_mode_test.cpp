@@ -422,12 +422,25 @@ TEST(Check, ReadInPiecesItFindsWhatTheWholeFileGives) {
   std::vector<std::string> bent = sampleLines();
   bent[1] = " " + bent[1];
   bent[20] += "\n";
+  // The items ending ten bytes short of the first piece, so that the
+  // rest's first line starts in it and ends in later pieces.
+  std::vector<std::string> padded = sampleLines();
+  padded[0].insert(1, std::string(settingsPieceSize - 10 - sample.size(), 'h'));
+  // Half the lines, each two of the sample's: the lines a save writes end
+  // beyond the first piece, past a long line.
+  std::string halved = sampleLines()[0] + "\r\n";
+  for (std::size_t i = 1; i < sampleLines().size(); i += 2)
+    halved += sampleLines()[i] + (i + 1 < sampleLines().size() ? "," + sampleLines()[i + 1] : "") + "\r\n";
+  halved += std::string(2 * settingsPieceSize, 'w') + "\r\n";
+  for (int i = 0; i < 200; ++i) halved += "after\r\n";
   struct Row {
     const char* name;
     std::string bytes;
   };
   const Row rows[] = {
       {"the sample", sample},
+      {"the rest's first line over pieces", join(padded) + std::string(1000, 'r') + "\r\nend\r\n"},
+      {"the compared lines past the first piece", halved},
       {"lines after it", sample + "\"x\",\"y\"\r\nmore\nlast line without its end"},
       {"a long line after it", sample + std::string(1000, 'z') + "\r\nend\r\n"},
       {"its last line end cut", sample.substr(0, sample.size() - 1)},
@@ -456,6 +469,25 @@ TEST(Check, ReadInPiecesItFindsWhatTheWholeFileGives) {
       EXPECT_EQ(given, row.bytes.size());
     }
   }
+}
+
+}  // namespace
+}  // namespace kx73
+
+namespace kx73 {
+namespace {
+
+// What follows the last item is counted whatever its size: more lines than
+// an int holds are named as they are.
+TEST(Check, TheRestIsCountedPastWhatAnIntHolds) {
+  FileTail tail;
+  tail.bytes = 6'000'000'000;
+  tail.lines = 3'000'000'000;
+  tail.firstLine = "x";
+  const CheckResult result = checkSettingsBytes(join(sampleLines()), tail, english);
+  EXPECT_EQ(checkReportText(result, "F", english),
+            "F:276: lines 276 to 3000000275 (3000000000 lines): these lines (6000000000 bytes) come after the last "
+            "item; a save drops them\n  - x\nF: loads; a save changes 3000000000 of its 3000000275 lines\n");
 }
 
 }  // namespace
