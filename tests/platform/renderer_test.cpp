@@ -282,6 +282,33 @@ TEST(RendererCursor, MovingTheCaretSendsOnlyThePlacement) {
   EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[?25l  \x1b[2D→\x1b[16G\x1b[?25h"));
 }
 
+// Changed rows go out so that attributes change least: the rarest first
+// when none is in the terminal's, then those in the terminal's; the frame
+// ends in the attributes most rows had. (A page-1 Down: the new marker in
+// yellow, the old marker's place and the help line in cyan.)
+TEST(RendererFrames, ChangedRowsGoOutInTheOrderThatSavesColours) {
+  Renderer renderer;
+  Screen screen = hiddenCursorScreen();
+  renderer.frame(screen);  // ends in white
+  screen.setColour(3);
+  screen.placeCursor(3, 7);
+  screen.print("a");
+  screen.placeCursor(23, 1);
+  screen.print("b");
+  screen.setColour(6);
+  screen.placeCursor(4, 7);
+  screen.print("c");
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[4;7H\x1b[33mc\x1b[A\x1b[D\x1b[36ma\x1b[23Hb"));
+  // From cyan, the cyan rows first.
+  screen.setColour(3);
+  screen.placeCursor(5, 7);
+  screen.print("d");
+  screen.setColour(6);
+  screen.placeCursor(2, 7);
+  screen.print("e");
+  EXPECT_EQ(visible(renderer.frame(screen)), visible("\x1b[5;7Hd\x1b[2;7H\x1b[33me"));
+}
+
 // From where the cursor is known to be, the shortest placement that lands:
 // relative on its row or column, else absolute.
 TEST(RendererCursor, EachPlacementIsTheShortestForm) {

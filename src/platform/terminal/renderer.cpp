@@ -274,9 +274,11 @@ void Renderer::appendFrame(std::string& bytes, const Screen& screen) {
 }
 // The rows that changed, in an order that saves attribute changes: after
 // each row, the first row left whose first changed cell has the attributes
-// the terminal is in now, else the first row left. (A page-1 Down changes
-// the old marker's row and the help line in one colour and the new
-// marker's row in another between them.)
+// the terminal is in now, else the first of those whose attributes fewest
+// rows left share. (A page-1 Down changes the old marker's row and the
+// help line in one colour and the new marker's row in another between
+// them: the new marker goes first, and the terminal is left in the help
+// line's colour, which the next value drawn has too.)
 char* Renderer::writeChangedRows(char* out, const Screen& screen) {
   struct Changed {
     int row;
@@ -298,13 +300,24 @@ char* Renderer::writeChangedRows(char* out, const Screen& screen) {
     }
     last_.copyRow(screen, row);
   }
+  // How many rows left start in the same attributes as row k.
+  auto alike = [&](int k, int left) {
+    int n = 0;
+    for (int j = 0; j < left; ++j)
+      n += changed[static_cast<std::size_t>(j)].attributes == changed[static_cast<std::size_t>(k)].attributes;
+    return n;
+  };
   for (int left = count; left > 0; --left) {
-    int next = 0;
-    for (int k = 0; k < left; ++k) {
-      if (changed[static_cast<std::size_t>(k)].attributes == attributes_) {
-        next = k;
-        break;
-      }
+    int next = -1;
+    for (int k = 0; k < left && next < 0; ++k)
+      if (changed[static_cast<std::size_t>(k)].attributes == attributes_) next = k;
+    // None in the terminal's attributes: the rarest first, so that the
+    // frame ends in the attributes most of its rows have, which the next
+    // change most likely has too.
+    if (next < 0) {
+      next = 0;
+      for (int k = 1; k < left; ++k)
+        if (alike(k, left) < alike(next, left)) next = k;
     }
     const Changed& c = changed[static_cast<std::size_t>(next)];
     out = writeCells<false>(out, c.row, screen.rowCells(c.row), c.marks);
