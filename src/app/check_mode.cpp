@@ -74,6 +74,22 @@ std::pair<int, int> locate(std::string_view bytes, const std::vector<ItemSpan>& 
   return {line, item};
 }
 
+// The LFs in bytes. In blocks of a fixed length, which the compiler turns
+// into vector compares at -O2 as well: the rest of a large file is
+// counted at about the speed it is read.
+std::int64_t countLineFeeds(std::string_view bytes) {
+  constexpr std::size_t block = 64;
+  std::int64_t count = 0;
+  std::size_t i = 0;
+  for (; i + block <= bytes.size(); i += block) {
+    unsigned char inBlock = 0;
+    for (std::size_t j = 0; j < block; ++j) inBlock += bytes[i + j] == '\n';
+    count += inBlock;
+  }
+  for (; i < bytes.size(); ++i) count += bytes[i] == '\n';
+  return count;
+}
+
 // What follows the compared lines, counted as it is read: only the start
 // of its first line is kept.
 class TailCount {
@@ -81,7 +97,7 @@ class TailCount {
   void add(std::string_view piece) {
     if (piece.empty()) return;
     tail_.bytes += piece.size();
-    tail_.lines += std::count(piece.begin(), piece.end(), '\n');
+    tail_.lines += countLineFeeds(piece);
     if (!firstLineDone_) {
       const std::size_t lf = piece.find('\n');
       tail_.firstLine.append(piece.substr(0, std::min(lf, longestFirstLine - tail_.firstLine.size())));
