@@ -48,6 +48,25 @@ class ItemReader {
     if (const std::optional<std::string_view> plain = plainText()) return *plain;
     return next(ItemForm::Text);
   }
+  // Past an empty quoted text and a comma or CR LF with a byte after them,
+  // the most common item of a file, whose value a fresh store holds
+  // already; false, nothing read, for any other item.
+  bool skipEmptyText() {
+    const std::size_t left = data_.size() - pos_;
+    const char* const at = data_.data() + pos_;
+    if (left < 4 || at[0] != '"' || at[1] != '"') return false;
+    std::size_t length = 0;
+    if (at[2] == ',') {
+      length = 3;
+    } else if (at[2] == '\r' && at[3] == '\n' && left > 4) {
+      length = 4;
+    } else {
+      return false;
+    }
+    if (spans_ != nullptr) spans_->push_back({pos_, pos_ + 1, true, true});
+    pos_ += length;
+    return true;
+  }
   std::int16_t integer() { return itemInteger(next(ItemForm::Integer)); }
 
  private:
@@ -125,16 +144,17 @@ SettingsStore readItems(ItemReader& in) {
   const ItemLayout layout{envCount, counts[static_cast<int>(FileCount::Com)],
                           counts[static_cast<int>(FileCount::Pilot)]};
 
+  // The store is fresh: an empty text leaves its entry or field as it is.
   SettingsStore store(mainCount, envCount);
   store.MainItems[0] = std::move(header);
   for (int i = ItemLayout::firstMain; i < ItemLayout::firstEnv; ++i)
-    store.MainItems[static_cast<std::size_t>(ItemLayout::mainSetting(i))] = in.text();
+    if (!in.skipEmptyText()) store.MainItems[static_cast<std::size_t>(ItemLayout::mainSetting(i))] = in.text();
   for (int i = ItemLayout::firstEnv; i < layout.firstCom(); ++i)
-    store.EnvEntries[static_cast<std::size_t>(i - ItemLayout::firstEnv + 1)] = in.text();
+    if (!in.skipEmptyText()) store.EnvEntries[static_cast<std::size_t>(i - ItemLayout::firstEnv + 1)] = in.text();
   for (int i = layout.firstCom(); i < layout.firstPilot(); ++i)
-    store.ComMessageFields.set(i - layout.firstCom() + 1, in.text());
+    if (!in.skipEmptyText()) store.ComMessageFields.set(i - layout.firstCom() + 1, in.text());
   for (int i = layout.firstPilot(); i < layout.total(); ++i)
-    store.PilotMessageFields.set(i - layout.firstPilot() + 1, in.text());
+    if (!in.skipEmptyText()) store.PilotMessageFields.set(i - layout.firstPilot() + 1, in.text());
   return store;
 }
 
