@@ -173,7 +173,7 @@ std::string shownLine(const Line& line, bool withEnd, const Messages& messages) 
 
 // The label page 1 shows for setting k (1..36).
 Text settingLabel(int k) {
-  const Text* label = itemLabels(k).label;
+  const std::string_view* label = itemLabels(k).label;
   return label != nullptr ? trimRight(trimLeft(*label)) : Text();
 }
 

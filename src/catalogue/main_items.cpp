@@ -72,7 +72,7 @@ constexpr ItemColumnLayout right{.categoryColumn = 47,
                                  .valueCells = 12,
                                  .entryBlankingColumn = 79};
 
-bool isMarker(const Text& token, char marker) { return token.size() == 1 && token[0] == marker; }
+bool isMarker(std::string_view token, char marker) { return token.size() == 1 && token[0] == marker; }
 
 // The list read once: a category label, its item labels up to "e"; "O"
 // (the right half) says nothing the items' rows do not, "E" ends it.
@@ -86,7 +86,7 @@ std::array<ItemLabels, lastPlacedItem> labelsFromList() {
       ++t;
       continue;
     }
-    const Text* category = &list[t++];
+    const std::string_view* category = &list[t++];
     for (; t < list.size() && !isMarker(list[t], 'e') && item < labels.size(); ++t, ++item) {
       labels[item] = {category, &list[t]};
       category = nullptr;

@@ -84,8 +84,8 @@ const ItemColumnLayout& columnLayout(ItemColumn column);
 // item is the first of its category (else nullptr); both nullptr for an item
 // the list does not name. A label stands on the item's row.
 struct ItemLabels {
-  const Text* category = nullptr;
-  const Text* label = nullptr;
+  const std::string_view* category = nullptr;
+  const std::string_view* label = nullptr;
 };
 ItemLabels itemLabels(int item);
 

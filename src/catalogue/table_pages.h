@@ -74,7 +74,7 @@ struct FieldSlot {
 // on the set's row dividerRowInSet. label is null for page 2, which is one
 // set without a heading.
 struct SetHeading {
-  const Text* label;
+  const std::string_view* label;
   int labelColumn;
   int numberCells;
   int dividerRowInSet;

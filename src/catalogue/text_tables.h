@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 #include "platform/text.h"
 
@@ -17,17 +18,18 @@ enum class HelpGroup {
   PilotMessages = 53,
 };
 
+// Views of literals, so that none of them is built or copied at start.
 struct TextTables {
-  static const std::array<Text, 6> MatchFormatNames;  // formats 1..6
-  static const std::array<Text, 48> MainList;         // "e", "O", "E" are markers
-  static const std::array<Text, 17> EnvLabels;
-  static const Text ComSetLabel;    // before the number of a COM message set
-  static const Text PilotSetLabel;  // before the number of a pilot message set
-  static const std::array<Text, 55> HelpTexts;        // positions 1..55
+  static const std::array<std::string_view, 6> MatchFormatNames;  // formats 1..6
+  static const std::array<std::string_view, 48> MainList;         // "e", "O", "E" are markers
+  static const std::array<std::string_view, 17> EnvLabels;
+  static const std::string_view ComSetLabel;    // before the number of a COM message set
+  static const std::string_view PilotSetLabel;  // before the number of a pilot message set
+  static const std::array<std::string_view, 55> HelpTexts;        // positions 1..55
 };
 
 // The text at position (first position of group) + n - 1, n below 1 counting
 // as 1; the empty text beyond position 55.
-const Text& helpText(HelpGroup group, int n);
+std::string_view helpText(HelpGroup group, int n);
 
 }  // namespace kx73

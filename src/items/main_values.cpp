@@ -91,7 +91,7 @@ const Text* announcerName(const SettingsStore& store, int v) {
 // The name of match format v (1..6); the empty text for any other number.
 Text matchFormatName(int v) {
   if (v < 1 || v > static_cast<int>(TextTables::MatchFormatNames.size())) return {};
-  return TextTables::MatchFormatNames[static_cast<std::size_t>(v - 1)];
+  return Text(TextTables::MatchFormatNames[static_cast<std::size_t>(v - 1)]);
 }
 
 }  // namespace

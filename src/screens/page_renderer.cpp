@@ -108,7 +108,7 @@ void drawTableBody(Console& console, const SettingsStore& store, int page) {
     if (!shown) continue;
     const FieldSlot& slot = *shown->slot;
     if (heading.label != nullptr && shown->firstOfSet)
-      printAt(console, shown->setRow, heading.labelColumn, Colour::White, *heading.label + numberLabel(shown->set, heading.numberCells));
+      printAt(console, shown->setRow, heading.labelColumn, Colour::White, Text(*heading.label) + numberLabel(shown->set, heading.numberCells));
     if (slot.label.n != 0)
       printAt(console, shown->place.row - slot.label.rowsAbove, slot.label.column, Colour::White,
               TextTables::EnvLabels.at(static_cast<std::size_t>(slot.label.n - 1)));

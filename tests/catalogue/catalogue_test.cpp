@@ -151,7 +151,7 @@ TEST(PageLayouts, EveryFieldLiesInsideItsBracketAndNothingOverlaps) {
 TEST(MainItemRows, TheListLabelsEveryItemOfTheFileInItsHalf) {
   bool rightHalf = false;
   int item = 0;
-  for (const Text& token : TextTables::MainList) {
+  for (const std::string_view& token : TextTables::MainList) {
     if (token == "O") rightHalf = true;
     if (token.size() == 1) continue;
     const ItemLabels labels = itemLabels(item + 1);

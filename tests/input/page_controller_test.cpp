@@ -137,9 +137,9 @@ TEST_F(PageControllerTest, EscInAnEmblemEntryStaysOnPageOne) {
 
 TEST_F(PageControllerTest, HelpLineFollowsTheMarker) {
   run(1, {keys::down, keys::esc});
-  const Text& help1 = helpText(HelpGroup::Main, 1);
+  const Text help1{helpText(HelpGroup::Main, 1)};
   EXPECT_EQ(beforeKey(0).rowText(23), help1 + std::string(80 - help1.size(), ' '));
-  const Text& help2 = helpText(HelpGroup::Main, 2);
+  const Text help2{helpText(HelpGroup::Main, 2)};
   EXPECT_EQ(beforeKey(1).rowText(23).substr(0, help2.size()), help2);
 }
 
@@ -150,9 +150,9 @@ TEST_F(PageControllerTest, ItemsWithoutLabelsTakeTheRowsUnderTheRightColumn) {
   EXPECT_EQ(test::cellsUtf8(beforeKey(2), 21, 53, 2), "→");  // item 37
   // Item 37 shows the help text after item 36's; item 38 the one after
   // that, the first of the environment fields: the texts run on.
-  const Text& help37 = helpText(HelpGroup::Main, 37);
+  const Text help37{helpText(HelpGroup::Main, 37)};
   EXPECT_EQ(beforeKey(2).rowText(23).substr(0, help37.size()), help37);
-  const Text& help38 = helpText(HelpGroup::EnvironmentFields, 1);
+  const Text help38{helpText(HelpGroup::EnvironmentFields, 1)};
   EXPECT_EQ(helpText(HelpGroup::Main, 38), help38);
   ASSERT_LE(help38.size(), 100u);
   EXPECT_EQ(beforeKey(1).rowText(23) + beforeKey(1).rowText(24).substr(0, 20),

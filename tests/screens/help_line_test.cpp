@@ -49,7 +49,7 @@ class HelpLineTest : public ::testing::Test {
   std::string legendColours;
 };
 
-const Text& at(int position) { return TextTables::HelpTexts[static_cast<std::size_t>(position - 1)]; }
+Text at(int position) { return Text(TextTables::HelpTexts[static_cast<std::size_t>(position - 1)]); }
 
 struct HelpCase {
   int page;

@@ -155,7 +155,7 @@ std::string rowInk(const TermRow& row) {
 
 // The expected page: its fixture with the help text of the active position
 // over the 100 help cells (row 23, then row 24 up to column 20) in colour 3.
-std::vector<TermRow> expectedPage(int page, const Text& help) {
+std::vector<TermRow> expectedPage(int page, std::string_view help) {
   char name[16];
   std::snprintf(name, sizeof name, "page%02d", page);
   const auto text = test::pageFixture(std::string(name) + ".txt");
@@ -198,7 +198,7 @@ class PagesInTmux : public ::testing::Test {
   std::string capture() { return output("tmux -L " + socket + " capture-pane -p -e -t 0"); }
 
   // Waits until the pane shows the page; then compares every row.
-  void expectPage(int page, const Text& help, int markerRow = 0) {
+  void expectPage(int page, std::string_view help, int markerRow = 0) {
     std::vector<TermRow> expected = expectedPage(page, help);
     if (markerRow > 0) expected[static_cast<std::size_t>(markerRow - 1)][6] = {"\xe2\x86\x92", 6};  // →
     std::vector<TermRow> shown;

@@ -157,7 +157,7 @@ const Row helpTextRows[] = {
 };
 
 template <std::size_t N, std::size_t M>
-void expectTable(const char* name, const std::array<Text, N>& table, const Row (&rows)[M]) {
+void expectTable(const char* name, const std::array<std::string_view, N>& table, const Row (&rows)[M]) {
   static_assert(N == M, "one row per entry");
   for (std::size_t i = 0; i < N; ++i) {
     SCOPED_TRACE(std::string(name) + " entry " + std::to_string(i + 1) + ": " + rows[i].utf8);
@@ -181,7 +181,7 @@ TEST(TextTables, MainListHoldsEighteenItemsInEachColumn) {
   int column = 0;
   bool expectCategory = true;
   bool ended = false;
-  for (const Text& token : TextTables::MainList) {
+  for (std::string_view token : TextTables::MainList) {
     ASSERT_FALSE(ended) << "a token after the end marker";
     if (token == "E") {
       ended = true;
@@ -219,7 +219,7 @@ class HelpTextLookup : public ::testing::TestWithParam<HelpCase> {};
 
 TEST_P(HelpTextLookup, RunsOnAcrossGroups) {
   const HelpCase& c = GetParam();
-  const Text& text = helpText(c.group, c.n);
+  const Text text{helpText(c.group, c.n)};
   if (c.position == 0) {
     EXPECT_EQ(text, "");
   } else {
@@ -249,7 +249,7 @@ TEST(TextTables, TheOperatingModeAndLastHelpTextsHaveTheirLengths) {
 // double-byte character start in column 80, which would move it.
 TEST(TextTables, EveryHelpTextFitsTheHelpLine) {
   for (std::size_t p = 0; p < TextTables::HelpTexts.size(); ++p) {
-    const Text& text = TextTables::HelpTexts[p];
+    const Text text{TextTables::HelpTexts[p]};
     SCOPED_TRACE("help text " + std::to_string(p + 1));
     EXPECT_LE(text.size(), 100u);
     std::size_t i = 0;
