@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/fatal.h"
+#include "platform/file_pieces.h"
 #include "platform/file_texts.h"
 #include "platform/posix_io.h"
 #include "platform/posix_system.h"
@@ -199,37 +200,11 @@ bool readFileInPieces(const std::string& path, const std::function<void(const Mo
   if (!openForReading(path, file)) return false;
   if (stamp) *stamp = file.stamp;
   const int fd = file.fd.get();
-  const std::uint64_t size = static_cast<std::uint64_t>(file.st.st_size);
-  std::uint64_t offset = 0;
-  bool ended = false;
+  FilePieces pieces(static_cast<std::uint64_t>(file.st.st_size));
   reader([&](std::string& bytes, std::size_t count) {
-    if (ended) return false;
-    count = std::max<std::size_t>(count, 1);
-    // No more room than the file's size asks for, and a byte to tell that it
-    // grew since: a small file is not read into a whole piece's room.
-    if (offset < size) count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset + 1));
-    // One byte past the limit tells a string that would hold too much.
-    const std::uint64_t room = largestReadableFile + 1 - std::min<std::uint64_t>(bytes.size(), largestReadableFile);
-    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, room));
-    const std::size_t used = bytes.size();
-    bytes.resize(used + count);
-    std::size_t got = 0;
-    while (got < count) {
-      const ssize_t n = retryOnInterrupt([&] { return ::read(fd, bytes.data() + used + got, count - got); });
-      if (n < 0) {
-        bytes.resize(used + got);
-        fail(fatalText::cannotRead);
-      }
-      if (n == 0) {
-        ended = true;
-        break;
-      }
-      got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(used + got);
-    offset += got;
-    if (bytes.size() > largestReadableFile) fail(fatalText::fileTooLarge);
-    return !ended;
+    return pieces.more(bytes, count, [&](char* at, std::size_t n) {
+      return retryOnInterrupt([&] { return ::read(fd, at, n); });
+    });
   });
   return true;
 }

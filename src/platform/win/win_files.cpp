@@ -31,6 +31,7 @@
 
 #include "platform/encoding.h"
 #include "platform/fatal.h"
+#include "platform/file_pieces.h"
 #include "platform/file_texts.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -674,36 +675,13 @@ bool readFileInPieces(const std::string& path, const std::function<void(const Mo
     stamp->present = true;
     stampFile(*stamp, info);
   }
-  std::uint64_t offset = 0;
-  bool ended = false;
+  FilePieces pieces(info.size);
   reader([&](std::string& bytes, std::size_t count) {
-    if (ended) return false;
-    count = std::max<std::size_t>(count, 1);
-    // No more room than the file's size asks for, and a byte to tell that it
-    // grew since; one byte past the limit tells a string that would hold too much.
-    if (offset < info.size) count = static_cast<std::size_t>(std::min<std::uint64_t>(count, info.size - offset + 1));
-    const std::uint64_t room = largestReadableFile + 1 - std::min<std::uint64_t>(bytes.size(), largestReadableFile);
-    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, room));
-    const std::size_t used = bytes.size();
-    bytes.resize(used + count);
-    std::size_t got = 0;
-    while (got < count) {
-      DWORD n = 0;
-      if (!ReadFile(h.get(), bytes.data() + used + got, static_cast<DWORD>(std::min<std::size_t>(count - got, 1u << 30)),
-                    &n, nullptr)) {
-        bytes.resize(used + got);
-        fail(fatalText::cannotRead);
-      }
-      if (n == 0) {
-        ended = true;
-        break;
-      }
-      got += n;
-    }
-    bytes.resize(used + got);
-    offset += got;
-    if (bytes.size() > largestReadableFile) fail(fatalText::fileTooLarge);
-    return !ended;
+    return pieces.more(bytes, count, [&](char* at, std::size_t n) -> std::int64_t {
+      DWORD got = 0;
+      if (!ReadFile(h.get(), at, static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30)), &got, nullptr)) return -1;
+      return got;
+    });
   });
   return true;
 }
