@@ -78,7 +78,8 @@ std::string hostPathIn(std::string_view dosDirectory, std::string_view name, Ter
   if (dosDirectory.back() == '\\') dosDirectory.remove_suffix(1);
   std::string path = hostPath(dosDirectory, encoding);
   if (path.empty() || path.back() != '/') path += '/';
-  return path + std::string(name);
+  path.append(name);
+  return path;
 }
 
 std::optional<std::string> findFile(const std::string& path) {
