@@ -154,6 +154,31 @@ void Screen::copyRow(const Screen& other, int row) {
   stamps_[static_cast<std::size_t>(row - 1)] = other.rowStamp(row);
 }
 
+// A few rows at a time: the C library copies pieces of this size with
+// vector moves, a whole grid at once with its string-move instruction,
+// which takes about one instruction a byte.
+void Screen::copyFrom(const Screen& other) {
+  if (&other == this) return;
+  if (other.rows_ != rows_) {
+    *this = other;
+    return;
+  }
+  constexpr std::size_t piece = 4 * columns;
+  for (std::size_t first = 0; first < cells_.size(); first += piece) {
+    const std::size_t n = std::min(piece, cells_.size() - first);
+    std::copy_n(other.cells_.begin() + static_cast<std::ptrdiff_t>(first), n,
+                cells_.begin() + static_cast<std::ptrdiff_t>(first));
+  }
+  std::copy(other.stamps_.begin(), other.stamps_.end(), stamps_.begin());
+  stamp_ = other.stamp_;
+  row_ = other.row_;
+  column_ = other.column_;
+  cursorVisible_ = other.cursorVisible_;
+  colour_ = other.colour_;
+  background_ = other.background_;
+  scrolls_ = other.scrolls_;
+}
+
 std::string Screen::rowText(int row) const {
   std::string text;
   for (int column = 1; column <= columns; ++column) {
