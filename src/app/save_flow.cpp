@@ -22,12 +22,12 @@ Text fittedPath(Text path) {
   return cut == 0 ? path : "..." + path.substr(std::min(cut, path.size()));
 }
 
-std::string stderrText(const Text& text, TerminalEncoding encoding) {
+std::string stderrText(std::string_view text, TerminalEncoding encoding) {
   return encoding == TerminalEncoding::ShiftJis ? std::string(text) : cp932ToUtf8(text);
 }
 
 // Rows 1 and 2 as the fatal report has them, then one key.
-void noticeOnScreen(Console& console, const Text& first, const Text& second) {
+void noticeOnScreen(Console& console, std::string_view first, std::string_view second) {
   console.clearScreen();
   console.setColour(Colour::White, Colour::Black);
   console.placeCursor(1, 1, false);
@@ -60,7 +60,7 @@ bool sameFile(const FileStamp& a, const FileStamp& b) { return a.device == b.dev
 
 // What stands under the file's name now, against what the user last saw
 // there, in the user's words. `renamed`: found under another spelling.
-const Text& findingOf(const FileStamp& loaded, const FileStamp& now, bool renamed) {
+std::string_view findingOf(const FileStamp& loaded, const FileStamp& now, bool renamed) {
   if (!now.present) return saveText::vanished;
   if (now.isLink && !now.sameLink(loaded)) return saveText::linkAppeared;
   if (!loaded.present) return saveText::appearedWhileDefaults;
@@ -78,7 +78,7 @@ const Text& findingOf(const FileStamp& loaded, const FileStamp& now, bool rename
 enum class Answer { overwrite, backToEditing, rescue };
 
 // One answer row: its key in the legend's colour, then what it does.
-void printAnswer(Console& console, int row, const char* key, const Text& text) {
+void printAnswer(Console& console, int row, const char* key, std::string_view text) {
   console.placeCursor(row, 1);
   console.setColour(Colour::Yellow);
   console.printText(key);
@@ -89,7 +89,7 @@ void printAnswer(Console& console, int row, const char* key, const Text& text) {
 
 // The question: the file, what was found, the three answers. Only Y, N, R
 // (either case) and Ctrl-C answer it; other keys leave it standing.
-Answer askAboutChange(Console& console, const Text& file, const Text& finding) {
+Answer askAboutChange(Console& console, const Text& file, std::string_view finding) {
   console.clearScreen();
   console.setColour(Colour::White, Colour::Black);
   console.placeCursor(1, 1, false);
@@ -130,7 +130,7 @@ Answer askAboutChange(Console& console, const Text& file, const Text& finding) {
 
 FatalError withRescueNote(FatalError error, const std::optional<std::string>& rescuePath, TerminalEncoding encoding) {
   if (rescuePath) {
-    error.note = saveText::rescueWritten + hostTextToCp932(*rescuePath, encoding);
+    error.note = Text(saveText::rescueWritten) + hostTextToCp932(*rescuePath, encoding);
     error.noteOnStderr = stderrText(saveText::rescueWritten, encoding) + *rescuePath;
   } else {
     error.note = saveText::rescueFailed;

@@ -72,11 +72,12 @@ constexpr ItemColumnLayout right{.categoryColumn = 47,
                                  .valueCells = 12,
                                  .entryBlankingColumn = 79};
 
-bool isMarker(std::string_view token, char marker) { return token.size() == 1 && token[0] == marker; }
+constexpr bool isMarker(std::string_view token, char marker) { return token.size() == 1 && token[0] == marker; }
 
-// The list read once: a category label, its item labels up to "e"; "O"
-// (the right half) says nothing the items' rows do not, "E" ends it.
-std::array<ItemLabels, lastPlacedItem> labelsFromList() {
+// The list read once, at compile time: a category label, its item labels
+// up to "e"; "O" (the right half) says nothing the items' rows do not, "E"
+// ends it.
+constexpr std::array<ItemLabels, lastPlacedItem> labelsFromList() {
   std::array<ItemLabels, lastPlacedItem> labels{};
   const auto& list = TextTables::MainList;
   std::size_t t = 0;
@@ -95,6 +96,7 @@ std::array<ItemLabels, lastPlacedItem> labelsFromList() {
   }
   return labels;
 }
+constexpr std::array<ItemLabels, lastPlacedItem> labels = labelsFromList();
 
 }  // namespace
 
@@ -106,7 +108,6 @@ const MainItemRow* mainItemRow(int item) {
 const ItemColumnLayout& columnLayout(ItemColumn column) { return column == ItemColumn::Left ? left : right; }
 
 ItemLabels itemLabels(int item) {
-  static const std::array<ItemLabels, lastPlacedItem> labels = labelsFromList();
   if (item < 1 || item > lastPlacedItem) return {};
   return labels[static_cast<std::size_t>(item - 1)];
 }

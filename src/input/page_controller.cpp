@@ -22,8 +22,8 @@ namespace kx73 {
 namespace {
 
 // "→" and "　" (the marker and the blank that erases it).
-const Text marker{"\x81\xa8"};
-const Text markerBlank{"\x81\x40"};
+constexpr std::string_view marker{"\x81\xa8"};
+constexpr std::string_view markerBlank{"\x81\x40"};
 
 struct MarkerPlace {
   int row;

@@ -21,62 +21,64 @@ constexpr std::size_t matchFormatCells = 22;
 constexpr std::size_t countCells = 5;
 
 // ＯＮ　
-const Text onText{"\x82\x6e\x82\x6d\x81\x40"};
+constexpr std::string_view onText{"\x82\x6e\x82\x6d\x81\x40"};
 // ＯＦＦ
-const Text offText{"\x82\x6e\x82\x65\x82\x65"};
+constexpr std::string_view offText{"\x82\x6e\x82\x65\x82\x65"};
 // 表示しない　　
-const Text neverShownText{"\x95\x5c\x8e\xa6\x82\xb5\x82\xc8\x82\xa2\x81\x40\x81\x40"};
+constexpr std::string_view neverShownText{"\x95\x5c\x8e\xa6\x82\xb5\x82\xc8\x82\xa2\x81\x40\x81\x40"};
 // ターン毎　
-const Text everyTurnsText{"\x83\x5e\x81\x5b\x83\x93\x96\x88\x81\x40"};
+constexpr std::string_view everyTurnsText{"\x83\x5e\x81\x5b\x83\x93\x96\x88\x81\x40"};
 // 完全表示
-const Text fullDisplayText{"\x8a\xae\x91\x53\x95\x5c\x8e\xa6"};
+constexpr std::string_view fullDisplayText{"\x8a\xae\x91\x53\x95\x5c\x8e\xa6"};
 // 0:ランダム
-const Text randomAnnouncerText{"0:\x83\x89\x83\x93\x83\x5f\x83\x80"};
+constexpr std::string_view randomAnnouncerText{"0:\x83\x89\x83\x93\x83\x5f\x83\x80"};
 // (拡張)
-const Text extendedText{"(\x8a\x67\x92\xa3)"};
+constexpr std::string_view extendedText{"(\x8a\x67\x92\xa3)"};
 // ％　
-const Text percentText{"\x81\x93\x81\x40"};
+constexpr std::string_view percentText{"\x81\x93\x81\x40"};
 // ＯＦＦ　
-const Text percentOffText{"\x82\x6e\x82\x65\x82\x65\x81\x40"};
+constexpr std::string_view percentOffText{"\x82\x6e\x82\x65\x82\x65\x81\x40"};
 
-const std::array<Text, 6> fieldNames{
-    Text{"\x82\x6e\x82\x65\x82\x65\x81\x40\x81\x40"},  // ＯＦＦ　　
-    Text{"\x82\x6f\x83\x57\x83\x83\x83\x7d\x81\x5b"},  // Ｐジャマー
-    Text{"\xcf\xb2\xc9\xb3\xbd\xb8\x97\xb1\x8e\x71"},  // ﾏｲﾉｳｽｸ粒子
-    Text{"\xbd\xcd\xdf\xb0\xbd\xb1\xbb\xd9\xc4 "},     // ｽﾍﾟｰｽｱｻﾙﾄ + blank
-    Text{"\x83\x5f\x81\x5b\x83\x67    "},              // ダート + 4 blanks
-    Text{"\xcc\xa7\xb2\xb1\xb7\xac\xbd\xb8  "},        // ﾌｧｲｱｷｬｽｸ + 2 blanks
+constexpr std::array<std::string_view, 6> fieldNames{
+    "\x82\x6e\x82\x65\x82\x65\x81\x40\x81\x40",  // ＯＦＦ　　
+    "\x82\x6f\x83\x57\x83\x83\x83\x7d\x81\x5b",  // Ｐジャマー
+    "\xcf\xb2\xc9\xb3\xbd\xb8\x97\xb1\x8e\x71",  // ﾏｲﾉｳｽｸ粒子
+    "\xbd\xcd\xdf\xb0\xbd\xb1\xbb\xd9\xc4 ",     // ｽﾍﾟｰｽｱｻﾙﾄ + blank
+    "\x83\x5f\x81\x5b\x83\x67    ",              // ダート + 4 blanks
+    "\xcc\xa7\xb2\xb1\xb7\xac\xbd\xb8  ",        // ﾌｧｲｱｷｬｽｸ + 2 blanks
 };
-const std::array<Text, 2> systemMessageNames{
-    Text{"\x93\xe0\x95\x94"},  // 内部
-    Text{"\x8a\x4f\x95\x94"},  // 外部
+constexpr std::array<std::string_view, 2> systemMessageNames{
+    "\x93\xe0\x95\x94",  // 内部
+    "\x8a\x4f\x95\x94",  // 外部
 };
-const std::array<Text, 3> digestNames{
-    Text{"\xcc\xa7\xb2\xd9\x96\x96\x94\xf6"},  // ﾌｧｲﾙ末尾
-    Text{"\x8c\xc2\x95\xca\xcc\xa7\xb2\xd9"},  // 個別ﾌｧｲﾙ
-    Text{"\x88\xea\x8a\x87\xcc\xa7\xb2\xd9"},  // 一括ﾌｧｲﾙ
+constexpr std::array<std::string_view, 3> digestNames{
+    "\xcc\xa7\xb2\xd9\x96\x96\x94\xf6",  // ﾌｧｲﾙ末尾
+    "\x8c\xc2\x95\xca\xcc\xa7\xb2\xd9",  // 個別ﾌｧｲﾙ
+    "\x88\xea\x8a\x87\xcc\xa7\xb2\xd9",  // 一括ﾌｧｲﾙ
 };
-const std::array<Text, 2> deadPilotNames{
-    Text{"\x8e\x80\x96\x53\x83\x7d\x81\x5b\x83\x4e"},  // 死亡マーク
-    Text{"\x96\xbc\x91\x4f\x8d\xed\x8f\x9c  "},        // 名前削除 + 2 blanks
+constexpr std::array<std::string_view, 2> deadPilotNames{
+    "\x8e\x80\x96\x53\x83\x7d\x81\x5b\x83\x4e",  // 死亡マーク
+    "\x96\xbc\x91\x4f\x8d\xed\x8f\x9c  ",        // 名前削除 + 2 blanks
 };
 
 // The kinds whose value picks one name of a list.
 struct NamedChoice {
   ItemKind kind;
-  std::span<const Text> names;
+  std::span<const std::string_view> names;
 };
-const NamedChoice namedChoices[] = {
+constexpr NamedChoice namedChoices[] = {
     {ItemKind::Field, fieldNames},
     {ItemKind::SystemMessage, systemMessageNames},
     {ItemKind::Digest, digestNames},
     {ItemKind::DeadPilot, deadPilotNames},
 };
 
-// The v-th name of a choice, or nullptr when v selects none.
-const Text* choice(std::span<const Text> names, int v) {
-  if (v < 0 || v >= static_cast<int>(names.size())) return nullptr;
-  return &names[static_cast<std::size_t>(v)];
+// The v-th name of the kind's list; the empty text when v selects none.
+std::string_view choice(ItemKind kind, int v) {
+  for (const NamedChoice& named : namedChoices)
+    if (named.kind == kind && v >= 0 && v < static_cast<int>(named.names.size()))
+      return named.names[static_cast<std::size_t>(v)];
+  return {};
 }
 
 // The first field of announcer v, or nullptr when v names no announcer or
@@ -89,13 +91,16 @@ const Text* announcerName(const SettingsStore& store, int v) {
 }
 
 // The name of match format v (1..6); the empty text for any other number.
-Text matchFormatName(int v) {
+std::string_view matchFormatName(int v) {
   if (v < 1 || v > static_cast<int>(TextTables::MatchFormatNames.size())) return {};
-  return Text(TextTables::MatchFormatNames[static_cast<std::size_t>(v - 1)]);
+  return TextTables::MatchFormatNames[static_cast<std::size_t>(v - 1)];
 }
 
 }  // namespace
 
+// Each form is written straight into the room of its place, which drops
+// what would pass it; the last byte is then blanked if the room's edge cut
+// a double-byte character.
 std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int item) {
   // Items without a text, or without a place on the page, show nothing.
   std::optional<ValueDisplay> result;
@@ -108,62 +113,87 @@ std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int ite
   const double x = (kind == ItemKind::Emblem || kind == ItemKind::Unlabelled) ? 0.0 : parseNumber(text);
   const int v = toInt16(x);
 
-  ValueDisplay& display = result.emplace();
-  display.place = {row->row, column.valueColumn};
-  Text shown;
-  const Text* name = nullptr;
+  ValueDisplay& display = result.emplace(ItemPlace{row->row, column.valueColumn}, column.valueCells);
+  RoomText& shown = display.text;
   switch (kind) {
     case ItemKind::Colour:
       // Colour 0 would be black on black: a value outside 1..7 shows in white.
       display.colour = v >= 1 && v <= 7 ? static_cast<Colour>(v) : Colour::White;
-      shown = fullWidth(text);
+      shown.appendFullWidth(text);
       break;
     case ItemKind::Switch:
-      shown = v != 0 ? onText : offText;
+      shown.append(v != 0 ? onText : offText);
       break;
     case ItemKind::TurnInterval:
-      shown = v == 0 ? neverShownText : fullWidth(text) + everyTurnsText;
+      if (v == 0) {
+        shown.append(neverShownText);
+      } else {
+        shown.appendFullWidth(text);
+        shown.append(everyTurnsText);
+      }
       break;
     case ItemKind::MessageShare:
-      shown = x > 100 ? fullDisplayText : fullWidth(text + "%  ");
+      if (x > 100) {
+        shown.append(fullDisplayText);
+      } else {
+        // Joined before the widening: a lone lead byte at the text's end
+        // takes the "%" as its trail, as it always has. What passes the
+        // room in the text never reaches the room widened.
+        RoomText share;
+        share.append(text);
+        share.append("%  ");
+        shown.appendFullWidth(share);
+      }
       break;
     case ItemKind::Emblem:
     case ItemKind::Unlabelled:
-      shown = text;
+      shown.append(text);
       break;
     case ItemKind::Announcer:
       if (v == 0) {
-        shown = randomAnnouncerText;
+        shown.append(randomAnnouncerText);
       } else {
-        shown = trimmedDecimal(v) + ":";
-        if (const Text* entry = announcerName(store, v)) shown += fitCells(*entry, announcerNameCells);
+        shown.appendDecimal(v);
+        shown.append(":");
+        if (const Text* entry = announcerName(store, v)) shown.appendFitted(*entry, announcerNameCells);
       }
       display.clearToColumn = announcerClearColumn;
       break;
     case ItemKind::MatchFormat: {
       // A number without a format shows as the empty name: blanks, and
       // "(拡張)" still when x is above 5.
-      Text format = matchFormatName(v);
-      if (x > 5) format += extendedText;
-      shown = fixedField(fitCells(format, matchFormatCells), matchFormatCells);
+      RoomText format(matchFormatCells);
+      format.append(matchFormatName(v));
+      if (x > 5) format.append(extendedText);
+      format.blankCutCharacter();
+      format.fillTo(matchFormatCells);
+      shown.append(format);
       break;
     }
-    case ItemKind::Count:
-      shown = fullWidth(leftBytes(text + "    ", countCells));
+    case ItemKind::Count: {
+      // The text's first bytes, filled with blanks, cut byte-wise.
+      RoomText count(countCells);
+      count.append(text);
+      count.append("    ");
+      shown.appendFullWidth(count);
       break;
+    }
     case ItemKind::Percentage:
-      shown = v == 0 ? percentOffText : fullWidthDecimal(v) + percentText;
+      if (v == 0) {
+        shown.append(percentOffText);
+      } else {
+        shown.appendFullWidthDecimal(v);
+        shown.append(percentText);
+      }
       break;
     case ItemKind::Field:
     case ItemKind::SystemMessage:
     case ItemKind::Digest:
     case ItemKind::DeadPilot:
-      for (const NamedChoice& named : namedChoices)
-        if (named.kind == kind) name = choice(named.names, v);
+      shown.append(choice(kind, v));
       break;
   }
-  if (name) shown = *name;
-  display.text = fitCells(shown, column.valueCells);
+  shown.blankCutCharacter();
   return result;
 }
 

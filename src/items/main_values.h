@@ -15,8 +15,9 @@ namespace kx73 {
 
 // One value as the page shows it at its place.
 struct ValueDisplay {
+  ValueDisplay(ItemPlace at, std::size_t room) : place(at), text(room) {}
   ItemPlace place;
-  Text text;                           // already cut to the room of its place
+  RoomText text;                       // already cut to the room of its place
   std::optional<Colour> colour;        // its own colour; else the one in force
   std::optional<int> clearToColumn;    // the print position moves on to here
 };

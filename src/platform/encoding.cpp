@@ -158,7 +158,14 @@ std::string cp932ToUtf8(std::string_view text) {
 
 std::string utf8ToCp932(std::string_view utf8) {
   std::string out;
+  out.reserve(utf8.size());  // no character takes more bytes in CP932
   for (std::size_t i = 0; i < utf8.size();) {
+    // Printable ASCII, most of a path, is the same byte in both.
+    if (const auto b = static_cast<unsigned char>(utf8[i]); b >= 0x20 && b <= 0x7E) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
     const auto cp = nextUtf8(utf8, i);
     if (!cp) ++i;
     const auto cp932 = cp && !isControl(*cp) ? codePointToCp932(*cp) : std::nullopt;

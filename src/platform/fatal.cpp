@@ -31,7 +31,7 @@ void reportOnStderr(const FatalError& error, TerminalEncoding encoding) {
 
 }  // namespace
 
-void fail(Text message) { throw FatalError{std::move(message)}; }
+void fail(std::string_view message) { throw FatalError{message}; }
 
 int reportFatal(Console* console, const FatalError& error, TerminalEncoding encoding) {
   if (console != nullptr && console->active()) {

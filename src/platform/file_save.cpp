@@ -330,17 +330,21 @@ SaveResult saveFileAtomically(const std::string& path, std::string_view bytes, c
 
 void checkSaveNamesFit(const std::string& path, const SaveOptions& options) {
   const Destination d = destinationOf(path, options);
-  const std::string directory = splitPath(d.target).first;
+  const std::size_t slash = d.target.rfind('/');
+  const std::size_t directory = slash == std::string::npos ? 0 : slash + 1;  // its bytes, the slash with them
   // The file system's limits, counted in bytes; -1 where it sets none (or
   // the directory is missing, which the save reports itself).
-  const std::string opened = directoryToOpen(directory);
+  const std::string opened = directoryToOpen(d.target.substr(0, directory));
   const long nameMax = ::pathconf(opened.c_str(), _PC_NAME_MAX);
   const long pathMax = ::pathconf(opened.c_str(), _PC_PATH_MAX);
-  for (const std::string& name : {d.target, directory + longestTempFileName(), backupName(d.target)}) {
-    const std::size_t component = splitPath(name).second.size();
+  // The names the save may make, all in the target's directory: the
+  // target, the longest temporary name, the backup.
+  const std::size_t names[] = {d.target.size() - directory, longestTempFileName().size(),
+                               backupName(d.target).size() - directory};
+  for (const std::size_t component : names) {
     // The path limit counts the terminating NUL.
     if ((nameMax > 0 && component > static_cast<std::size_t>(nameMax)) ||
-        (pathMax > 0 && name.size() >= static_cast<std::size_t>(pathMax)))
+        (pathMax > 0 && directory + component >= static_cast<std::size_t>(pathMax)))
       throw FatalError{fatalText::pathTooLongToSave, {}, absolutePath(d.target)};
   }
 }

@@ -78,7 +78,8 @@ std::string hostPathIn(std::string_view dosDirectory, std::string_view name, Ter
   if (dosDirectory.back() == '\\') dosDirectory.remove_suffix(1);
   std::string path = hostPath(dosDirectory, encoding);
   if (path.empty() || path.back() != '/') path += '/';
-  return path + std::string(name);
+  path.append(name);
+  return path;
 }
 
 std::optional<std::string> findFile(const std::string& path) {
@@ -210,13 +211,14 @@ bool readFileInPieces(const std::string& path, const std::function<void(const Mo
 }
 
 std::string backupName(std::string_view hostFile) {
-  std::string path(hostFile);
-  auto [directory, name] = splitPath(path);
-  auto dot = name.rfind('.');
-  std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  const std::size_t slash = hostFile.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? hostFile : hostFile.substr(slash + 1);
+  const std::string_view stem = name.substr(0, name.rfind('.'));
   bool lower = std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
                std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  return directory + stem + (lower ? ".bak" : ".BAK");
+  std::string backup(hostFile.substr(0, hostFile.size() - name.size()));
+  backup.append(stem).append(lower ? ".bak" : ".BAK");
+  return backup;
 }
 
 }  // namespace kx73

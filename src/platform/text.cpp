@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -127,25 +128,59 @@ constexpr std::array<const char*, 63> kKanaFull = {
     "\x81\x4b",  // ﾟ -> ゜
 };
 
-// Appends the full-width form of one single byte, or the byte itself.
-void appendFullWidth(Text& out, unsigned char b) {
-  if (b >= '0' && b <= '9') {
-    out += '\x82';
-    out += static_cast<char>(0x4F + (b - '0'));
-  } else if (b >= 'A' && b <= 'Z') {
-    out += '\x82';
-    out += static_cast<char>(0x60 + (b - 'A'));
-  } else if (b >= 'a' && b <= 'z') {
-    out += '\x82';
-    out += static_cast<char>(0x81 + (b - 'a'));
-  } else if (b >= 0x20 && b <= 0x7E) {
-    out += kAsciiFull[b - 0x20];
-  } else if (b >= 0xA1 && b <= 0xDF) {
-    out += kKanaFull[b - 0xA1];
-  } else {
-    out += static_cast<char>(b);
+// The full-width form of each single byte, or the byte itself where it has
+// none; made at compile time from the tables above.
+struct WideForm {
+  char bytes[2];
+  std::uint8_t size;
+  constexpr std::string_view view() const { return {bytes, size}; }
+};
+constexpr std::array<WideForm, 256> kWideForms = [] {
+  std::array<WideForm, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    WideForm& form = t[static_cast<std::size_t>(b)];
+    const char* pair = nullptr;
+    if (b >= 0x20 && b <= 0x7E) pair = kAsciiFull[static_cast<std::size_t>(b - 0x20)];
+    if (b >= 0xA1 && b <= 0xDF) pair = kKanaFull[static_cast<std::size_t>(b - 0xA1)];
+    if (b >= '0' && b <= '9') {
+      form = {{'\x82', static_cast<char>(0x4F + (b - '0'))}, 2};
+    } else if (b >= 'A' && b <= 'Z') {
+      form = {{'\x82', static_cast<char>(0x60 + (b - 'A'))}, 2};
+    } else if (b >= 'a' && b <= 'z') {
+      form = {{'\x82', static_cast<char>(0x81 + (b - 'a'))}, 2};
+    } else if (pair != nullptr) {
+      form = {{pair[0], pair[1]}, 2};
+    } else {
+      form = {{static_cast<char>(b), 0}, 1};
+    }
+  }
+  return t;
+}();
+
+// Appends fullWidth(text) to a Text or a RoomText.
+template <class Out>
+void appendFullWidthTo(Out& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (isLeadByte(b)) {
+      out.push_back(text[i]);
+      if (i + 1 < text.size()) out.push_back(text[++i]);  // a lone lead byte at the end alone
+    } else {
+      const WideForm& form = kWideForms[b];
+      out.push_back(form.bytes[0]);
+      if (form.size == 2) out.push_back(form.bytes[1]);
+    }
   }
 }
+
+// The digits of n, "-" in front when negative.
+struct DecimalDigits {
+  explicit DecimalDigits(std::int32_t n)
+      : size(static_cast<std::size_t>(std::to_chars(bytes, bytes + sizeof bytes, n).ptr - bytes)) {}
+  std::string_view view() const { return {bytes, size}; }
+  char bytes[12];
+  std::size_t size;
+};
 
 // The half-width character whose full-width form is lead/trail, or 0.
 unsigned char narrowed(unsigned char lead, unsigned char trail) {
@@ -257,7 +292,8 @@ double parseDecimal(NumberReader& in) {
     negative = c == '-';
     in.next();
   }
-  std::string digits;            // significant digits, at most kSignificant
+  char digits[kSignificant];     // the significant digits
+  std::size_t count = 0;
   long long scale = 0;           // power of ten the digits are multiplied by
   bool seenPoint = false;
   bool seenDigit = false;
@@ -268,10 +304,10 @@ double parseDecimal(NumberReader& in) {
       in.next();
     } else if (c >= '0' && c <= '9') {
       seenDigit = started = true;
-      if (digits.empty() && c == '0') {
+      if (count == 0 && c == '0') {
         if (seenPoint) --scale;  // a leading zero after the point
-      } else if (digits.size() < kSignificant) {
-        digits += static_cast<char>(c);
+      } else if (count < kSignificant) {
+        digits[count++] = static_cast<char>(c);
         if (seenPoint) --scale;
       } else if (!seenPoint) {
         ++scale;                 // beyond the precision: magnitude only
@@ -307,16 +343,16 @@ double parseDecimal(NumberReader& in) {
     }
     scale += expNegative ? -exponent : exponent;
   }
-  if (!seenDigit || digits.empty()) return 0.0;
+  if (!seenDigit || count == 0) return 0.0;
 
   // Beyond the range of a double: the largest finite value, or zero.
-  const long long magnitude = scale + static_cast<long long>(digits.size());
+  const long long magnitude = scale + static_cast<long long>(count);
   double value;
   if (scale >= 0 && magnitude <= 15) {
     // A whole number of at most 15 digits is exact in a double: no
     // conversion needed (most of page 1's values are such numbers).
     long long whole = 0;
-    for (char d : digits) whole = whole * 10 + (d - '0');
+    for (std::size_t i = 0; i < count; ++i) whole = whole * 10 + (digits[i] - '0');
     for (long long k = 0; k < scale; ++k) whole *= 10;
     value = static_cast<double>(whole);
   } else if (magnitude > 400) {
@@ -327,11 +363,15 @@ double parseDecimal(NumberReader& in) {
     // Digits and an exponent, no decimal point: the locale has no say, and
     // strtod rounds correctly. (std::from_chars for a double would pull the
     // maths library in for its rounding-mode calls.)
-    std::string number = digits + "e" + std::to_string(scale);
+    char number[kSignificant + 24];  // the digits, "e", the scale, NUL
+    char* last = std::copy_n(digits, count, number);
+    *last++ = 'e';
+    last = std::to_chars(last, number + sizeof number - 1, scale).ptr;
+    *last = '\0';
     errno = 0;
     char* end = nullptr;
-    value = std::strtod(number.c_str(), &end);
-    if (end != number.c_str() + number.size()) {
+    value = std::strtod(number, &end);
+    if (end != last) {
       value = 0.0;
     } else if (errno == ERANGE) {
       value = magnitude > 0 ? std::numeric_limits<double>::max() : 0.0;
@@ -364,6 +404,9 @@ namespace {
 // The bytes of the longest start of text made of whole characters, for a
 // text no longer than the room.
 inline std::size_t wholeCharacterBytes(std::string_view text) {
+  // A last byte that is no lead byte ends a character, whether it is one
+  // or the trail of a pair: only a lead byte at the end needs the walk.
+  if (text.empty() || !isLeadByte(static_cast<unsigned char>(text.back()))) return text.size();
   std::size_t end = 0;
   while (end < text.size()) {
     const std::size_t next = end + (isLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1);
@@ -388,25 +431,39 @@ Text fitCells(std::string_view text, std::size_t cells) {
   return shown;
 }
 
+void RoomText::appendFullWidth(std::string_view text) { appendFullWidthTo(*this, text); }
+
+void RoomText::appendDecimal(std::int32_t n) { append(DecimalDigits(n).view()); }
+
+void RoomText::appendFullWidthDecimal(std::int32_t n) { appendFullWidth(DecimalDigits(n).view()); }
+
+void RoomText::appendFitted(std::string_view text, std::size_t cells) {
+  const std::string_view cut = text.substr(0, std::min(text.size(), cells));
+  const std::size_t whole = wholeCharacterBytes(cut);
+  append(cut.substr(0, whole));
+  if (whole < cut.size()) append(" ");
+}
+
+void RoomText::fillTo(std::size_t size) {
+  while (size_ < size && size_ < room_) bytes_[size_++] = ' ';
+}
+
+void RoomText::blankCutCharacter() {
+  const std::size_t whole = wholeCharacterBytes(view());
+  if (whole < size_) bytes_[whole] = ' ';
+}
+
 Text decimalText(std::int32_t n) {
   Text digits = std::to_string(n < 0 ? -static_cast<std::int64_t>(n) : n);
   return (n < 0 ? "-" : " ") + digits;
 }
 
-Text trimmedDecimal(std::int32_t n) { return std::to_string(n); }
+Text trimmedDecimal(std::int32_t n) { return Text(DecimalDigits(n).view()); }
 
 Text fullWidth(std::string_view text) {
   Text out;
   out.reserve(text.size() * 2);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto b = static_cast<unsigned char>(text[i]);
-    if (isLeadByte(b)) {
-      out += text[i];
-      if (i + 1 < text.size()) out += text[++i];
-    } else {
-      appendFullWidth(out, b);
-    }
-  }
+  appendFullWidthTo(out, text);
   return out;
 }
 
@@ -418,6 +475,14 @@ double parseNumber(std::string_view text) {
     std::size_t skip = 0;
     while (skip < text.size() && isSkippedLeading(static_cast<unsigned char>(text[skip]))) ++skip;
     text = text.substr(skip, kLimit);
+  }
+  // Plain digits, most of a file's numbers: a whole number of up to 15
+  // digits is exact in a double, as the rules below would give it.
+  if (!text.empty() && text.size() <= 15) {
+    long long whole = 0;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') whole = whole * 10 + (text[i++] - '0');
+    if (i == text.size()) return static_cast<double>(whole);
   }
   NumberReader in(text);
   while (isSkippedLeading(in.peek())) in.next();

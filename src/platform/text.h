@@ -3,6 +3,7 @@
 // characters (a lead byte and its trail byte are one character).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,6 +53,49 @@ std::string_view fittingPrefix(std::string_view text, std::size_t cells);
 // What `cells` cells show of a text: fittingPrefix, and a blank where the
 // cut split a double-byte character (or left a lone lead byte).
 Text fitCells(std::string_view text, std::size_t cells);
+
+// A text of at most one screen row's bytes, built in place: whatever is put
+// behind its room is dropped, as a byte-wise cut at the room would drop it.
+// Every room on the screen is known, so a text made to be shown there needs
+// no heap. The appends give the bytes of the functions above.
+class RoomText {
+ public:
+  static constexpr std::size_t capacity = 80;
+
+  // room: at most capacity bytes.
+  explicit RoomText(std::size_t room = capacity) : room_(room < capacity ? room : capacity) {}
+
+  void append(std::string_view text) {
+    const std::size_t n = text.size() < room_ - size_ ? text.size() : room_ - size_;
+    text.copy(bytes_.data() + size_, n);
+    size_ += n;
+  }
+  void push_back(char byte) {
+    if (size_ < room_) bytes_[size_++] = byte;
+  }
+  // fullWidth(text).
+  void appendFullWidth(std::string_view text);
+  // trimmedDecimal(n), fullWidthDecimal(n).
+  void appendDecimal(std::int32_t n);
+  void appendFullWidthDecimal(std::int32_t n);
+  // fitCells(text, cells).
+  void appendFitted(std::string_view text, std::size_t cells);
+  // Blanks on the right up to `size` bytes, as fixedField fills.
+  void fillTo(std::size_t size);
+  // What the room's cells show: a blank for the last byte when the cut at
+  // the room split a double-byte character (fitCells at the room).
+  void blankCutCharacter();
+
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {bytes_.data(), size_}; }
+  operator std::string_view() const { return view(); }
+  friend bool operator==(const RoomText& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::array<char, capacity> bytes_;  // only the first size_ are set
+  std::size_t size_ = 0;
+  std::size_t room_;
+};
 
 // Drop leading / trailing half-width and full-width blanks, judged by
 // characters; a lone lead byte reached by the scan goes too.

@@ -27,11 +27,15 @@ HelpRef helpOf(int page, int position) {
 void showHelp(Console& console, int page, int position) {
   const HelpRef help = helpOf(page, position);
   constexpr auto cells = static_cast<std::size_t>(helpCells);
-  const Text text = leftBytes(helpText(help.group, help.n), cells);
+  constexpr std::string_view blanks{
+      "                                                  "
+      "                                                  "};
+  static_assert(blanks.size() == cells);
+  const std::string_view text = helpText(help.group, help.n).substr(0, cells);
   console.placeCursor(helpRow, 1);
   console.setColour(Colour::Cyan);
   console.printText(text);
-  console.printText(Text(cells - text.size(), ' '));
+  console.printText(blanks.substr(text.size()));
   console.setColour(Colour::White);
 }
 

@@ -9,7 +9,7 @@ void showMainValue(Console& console, const SettingsStore& store, int item) {
   if (!display) return;
   console.placeCursor(display->place.row, display->place.column);
   if (display->colour) console.setColour(*display->colour);
-  console.printText(display->text);
+  console.printText(display->text.view());
   if (display->clearToColumn) console.moveToColumn(*display->clearToColumn);
 }
 

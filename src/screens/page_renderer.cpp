@@ -17,19 +17,19 @@ namespace kx73 {
 namespace {
 
 // KX73.EXE Ver
-const Text programName{"KX73.EXE Ver"};
-const Text versionText{"4.644"};
+constexpr std::string_view programName{"KX73.EXE Ver"};
+constexpr std::string_view versionText{"4.644"};
 // 【環境設定画面（
-const Text titleStart{"\x81\x79\x8a\xc2\x8b\xab\x90\xdd\x92\xe8\x89\xe6\x96\xca\x81\x69"};
+constexpr std::string_view titleStart{"\x81\x79\x8a\xc2\x8b\xab\x90\xdd\x92\xe8\x89\xe6\x96\xca\x81\x69"};
 // ）】
-const Text titleEnd{"\x81\x6a\x81\x7a"};
+constexpr std::string_view titleEnd{"\x81\x6a\x81\x7a"};
 
 // The key names in yellow, what they do in white.
 struct LegendPiece {
   Colour colour;
-  Text text;
+  std::string_view text;
 };
-const LegendPiece legend[] = {
+constexpr LegendPiece legend[] = {
     {Colour::Yellow, "[ESC] "},
     {Colour::White, "SAVE & QUIT   "},
     {Colour::Yellow, "[\x91\x4f\x8d\x73] "},  // [前行] + blank
@@ -54,8 +54,11 @@ void drawFrame(Console& console, int page) {
   console.printText(versionText);
   console.setColour(Colour::Cyan);
   console.moveToColumn(titleColumn);
-  console.printText(titleStart + fullWidthDecimal(page) + titleEnd);
-  console.setColour(Colour::Yellow);
+  RoomText title;
+  title.append(titleStart);
+  title.appendFullWidthDecimal(page);
+  title.append(titleEnd);
+  console.printText(title);
   console.placeCursor(legendRow, legendColumn);
   for (const LegendPiece& piece : legend) {
     console.setColour(piece.colour);

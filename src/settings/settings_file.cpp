@@ -5,6 +5,8 @@
 #include "settings/settings_file.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "catalogue/main_items.h"
@@ -16,6 +18,30 @@
 
 namespace kx73 {
 namespace {
+
+// An empty message set as a save writes it: one line of empty texts, which
+// is what most lines of a file are.
+template <int fields>
+constexpr std::array<char, fields * 3 + 1> emptySetLine() {
+  std::array<char, fields * 3 + 1> line{};
+  for (int k = 0; k < fields; ++k) {
+    line[3 * k] = '"';
+    line[3 * k + 1] = '"';
+    line[3 * k + 2] = ',';
+  }
+  line[3 * fields - 1] = '\r';
+  line[3 * fields] = '\n';
+  return line;
+}
+inline constexpr auto emptyComSetLine = emptySetLine<comFieldsPerSet>();
+inline constexpr auto emptyPilotSetLine = emptySetLine<pilotFieldsPerSet>();
+
+// Whether the message set `line` stands at `at`, with a byte after it
+// before `end`. Compared as a few words, the length being known.
+template <std::size_t N>
+bool emptySetAt(const char* at, const char* end, const std::array<char, N>& line) {
+  return end - at > static_cast<std::ptrdiff_t>(N) && std::memcmp(at, line.data(), N) == 0;
+}
 
 // Reads items one at a time from the bytes before the first end-of-file
 // byte, noting where each stood when the caller asked (--check and the
@@ -48,53 +74,96 @@ class ItemReader {
     if (const std::optional<std::string_view> plain = plainText()) return *plain;
     return next(ItemForm::Text);
   }
-  // Past an empty quoted text and a comma or CR LF with a byte after them,
-  // the most common item of a file, whose value a fresh store holds
-  // already; false, nothing read, for any other item.
-  bool skipEmptyText() {
-    const std::size_t left = data_.size() - pos_;
-    const char* const at = data_.data() + pos_;
-    if (left < 4 || at[0] != '"' || at[1] != '"') return false;
-    std::size_t length = 0;
-    if (at[2] == ',') {
-      length = 3;
-    } else if (at[2] == '\r' && at[3] == '\n' && left > 4) {
-      length = 4;
-    } else {
-      return false;
+  // Past as many as `most` empty quoted texts in a row, each with a comma
+  // or CR LF and a byte after it: most items of a file, whose value a fresh
+  // store holds already. Returns how many; it stops, having read nothing
+  // more, at any other item.
+  int skipEmptyTexts(int most) {
+    const char* const begin = data_.data();
+    const char* const end = begin + data_.size();
+    const char* const from = begin + pos_;
+    // Most calls come before an item that is not one.
+    if (end - from <= 4 || from[0] != '"' || from[1] != '"') return 0;
+    const char* at = from;
+    int left = most;
+    while (left > 0) {
+      // A whole empty message set at a time, each with a byte after it.
+      if (left >= pilotFieldsPerSet && emptySetAt(at, end, emptyPilotSetLine)) {
+        at += emptyPilotSetLine.size();
+        left -= pilotFieldsPerSet;
+        continue;
+      }
+      if (left >= comFieldsPerSet && emptySetAt(at, end, emptyComSetLine)) {
+        at += emptyComSetLine.size();
+        left -= comFieldsPerSet;
+        continue;
+      }
+      if (end - at <= 4) break;
+      if (at[0] == '"' && at[1] == '"' && at[2] == ',') {
+        at += 3;
+      } else if (at[0] == '"' && at[1] == '"' && at[2] == '\r' && at[3] == '\n') {
+        at += 4;
+      } else {
+        break;
+      }
+      --left;
     }
-    if (spans_ != nullptr) spans_->push_back({pos_, pos_ + 1, true, true});
-    pos_ += length;
-    return true;
+    if (spans_ != nullptr) noteEmptyTexts(from, at);
+    pos_ = static_cast<std::size_t>(at - begin);
+    return most - left;
   }
   std::int16_t integer() { return itemInteger(next(ItemForm::Integer)); }
 
  private:
-  // Most items of a file are a quoted text right where the last one ended,
-  // without NULs, and then a comma or CR LF, with a byte after it (so that
-  // the next item's place is settled too): read here with one search for
-  // the closing quote. Anything else goes the whole way through readItem.
+  // The places of the empty texts skipEmptyTexts stepped over between
+  // `from` and `to`.
+  void noteEmptyTexts(const char* from, const char* to) {
+    for (const char* at = from; at < to; at += at[2] == ',' ? 3 : 4) {
+      const auto open = static_cast<std::size_t>(at - data_.data());
+      spans_->push_back({open, open + 1, true, true});
+    }
+  }
+
+  // The length of the comma or CR LF at `at` when a byte follows it, else
+  // 0; `at` is inside the data.
+  std::size_t separatorAt(const char* at) const {
+    const char* const end = data_.data() + data_.size();
+    if (at[0] == ',') return end - at > 1 ? 1 : 0;
+    return at[0] == '\r' && end - at > 2 && at[1] == '\n' ? 2 : 0;
+  }
+
+  // Most items of a file are a quoted text without NULs, or a number of
+  // plain digits, right where the last one ended and then a comma or CR
+  // LF, with a byte after it (so that the next item's place is settled
+  // too): read here with one search for the closing quote or the end of
+  // the digits, as a view into the bytes read. Anything else goes the
+  // whole way through readItem.
   std::optional<std::string_view> plainText() {
     const char* const begin = data_.data();
     const char* const end = begin + data_.size();
-    const char* const open = begin + pos_;
-    if (open >= end || *open != '"' || mayHoldNul_) return std::nullopt;
-    const char* close = open + 1;
-    if (close < end && *close != '"') close = static_cast<const char*>(std::memchr(close, '"', end - close));
-    if (close == nullptr || end - close < 3) return std::nullopt;
-    std::size_t separator = 0;
-    if (close[1] == ',') {
-      separator = 1;
-    } else if (close[1] == '\r' && close[2] == '\n' && end - close > 3) {
-      separator = 2;
-    } else {
-      return std::nullopt;
+    const char* const first = begin + pos_;
+    if (first >= end) return std::nullopt;
+    if (*first == '"') {
+      if (mayHoldNul_) return std::nullopt;
+      const char* close = first + 1;
+      if (close < end && *close != '"') close = static_cast<const char*>(std::memchr(close, '"', end - close));
+      if (close == nullptr || close + 1 >= end) return std::nullopt;
+      const std::size_t separator = separatorAt(close + 1);
+      if (separator == 0) return std::nullopt;
+      const auto closed = static_cast<std::size_t>(close - begin);
+      if (spans_ != nullptr) spans_->push_back({pos_, closed, true, true});
+      pos_ = closed + 1 + separator;
+      return std::string_view(first + 1, static_cast<std::size_t>(close - first - 1));
     }
-    const std::size_t at = pos_;
-    const std::size_t closed = static_cast<std::size_t>(close - begin);
-    pos_ = closed + 1 + separator;
-    if (spans_ != nullptr) spans_->push_back({at, closed, true, true});
-    return std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
+    const char* last = first;
+    while (last < end && *last >= '0' && *last <= '9') ++last;
+    if (last == first || last >= end) return std::nullopt;
+    const std::size_t separator = separatorAt(last);
+    if (separator == 0) return std::nullopt;
+    const auto ended = static_cast<std::size_t>(last - begin);
+    if (spans_ != nullptr) spans_->push_back({pos_, ended, false, false});
+    pos_ = ended + separator;
+    return std::string_view(first, static_cast<std::size_t>(last - first));
   }
 
   // The next piece, at least as large as the item begun so far, so that a
@@ -147,14 +216,24 @@ SettingsStore readItems(ItemReader& in) {
   // The store is fresh: an empty text leaves its entry or field as it is.
   SettingsStore store(mainCount, envCount);
   store.MainItems[0] = std::move(header);
-  for (int i = ItemLayout::firstMain; i < ItemLayout::firstEnv; ++i)
-    if (!in.skipEmptyText()) store.MainItems[static_cast<std::size_t>(ItemLayout::mainSetting(i))] = in.text();
-  for (int i = ItemLayout::firstEnv; i < layout.firstCom(); ++i)
-    if (!in.skipEmptyText()) store.EnvEntries[static_cast<std::size_t>(i - ItemLayout::firstEnv + 1)] = in.text();
-  for (int i = layout.firstCom(); i < layout.firstPilot(); ++i)
-    if (!in.skipEmptyText()) store.ComMessageFields.set(i - layout.firstCom() + 1, in.text());
-  for (int i = layout.firstPilot(); i < layout.total(); ++i)
-    if (!in.skipEmptyText()) store.PilotMessageFields.set(i - layout.firstPilot() + 1, in.text());
+  // Each run of items in the layout's order, `put` taking an item's number
+  // and its text.
+  auto run = [&](int first, int end, auto&& put) {
+    for (int i = first; i < end; ++i) {
+      i += in.skipEmptyTexts(end - i);
+      if (i < end) put(i, in.text());
+    }
+  };
+  run(ItemLayout::firstMain, ItemLayout::firstEnv, [&](int i, std::string_view text) {
+    store.MainItems[static_cast<std::size_t>(ItemLayout::mainSetting(i))] = text;
+  });
+  run(ItemLayout::firstEnv, layout.firstCom(), [&](int i, std::string_view text) {
+    store.EnvEntries[static_cast<std::size_t>(i - ItemLayout::firstEnv + 1)] = text;
+  });
+  run(layout.firstCom(), layout.firstPilot(),
+      [&](int i, std::string_view text) { store.ComMessageFields.set(i - layout.firstCom() + 1, text); });
+  run(layout.firstPilot(), layout.total(),
+      [&](int i, std::string_view text) { store.PilotMessageFields.set(i - layout.firstPilot() + 1, text); });
   return store;
 }
 

@@ -36,11 +36,11 @@ TEST(RescueNote, ThePathOnTheScreenAndOnStderr) {
   };
   for (const auto& row : rows) {
     const FatalError error = withRescueNote(FatalError{fatalText::cannotWrite}, row.rescuePath, row.encoding);
-    const std::string label = row.rescuePath ? saveText::rescueWritten : "";
+    const std::string label = row.rescuePath ? std::string(saveText::rescueWritten) : "";
     // The screen draws its own placeholder for a control byte.
     EXPECT_EQ(error.note, label + row.onScreen) << row.onStderr;
     const std::string err = test::stderrOf([&] { reportFatal(nullptr, error, row.encoding); });
-    const std::string report = row.encoding == TerminalEncoding::Utf8 ? "ファイルに書き込めません" : fatalText::cannotWrite;
+    const std::string report = row.encoding == TerminalEncoding::Utf8 ? "ファイルに書き込めません" : std::string(fatalText::cannotWrite);
     EXPECT_EQ(err, report + "\n" + row.onStderr + "\n");
   }
 }

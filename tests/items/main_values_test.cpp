@@ -92,6 +92,29 @@ TEST(MainValueDisplay, ColourRoomAndNothingWithoutAPlace) {
   EXPECT_FALSE(mainValueDisplay(store, 37)) << "no text in the store";
 }
 
+// A lone lead byte at the end of a value's text: it takes the next byte of
+// the form as its trail where the form joins text and suffix before
+// widening, and is blanked where it would end the display.
+TEST(MainValueDisplay, LoneLeadByteAtTheEndOfTheText) {
+  const struct {
+    int item;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {9, "5\x82", "\x82\x54\x82%\x81\x40\x81\x40"},         // share: the lead byte takes "%"
+      {15, "12\x82", "\x82\x50\x82\x51\x82 \x81\x40"},        // count: it takes a fill blank
+      {8, "5\x82", "\x82\x54\x82\x83\x5e\x81\x5b\x83\x93\x96\x88\x81\x40"},  // and a lead byte of ターン毎
+      {1, "5\x82", "\x82\x54 "},                                 // colour: blanked at the end
+      {11, "AB\x82", "AB "},                                       // emblem
+  };
+  for (const auto& c : cases) {
+    SettingsStore store;
+    store.create(38, 38);
+    store.MainItems[static_cast<std::size_t>(c.item)] = c.text;
+    EXPECT_EQ(mainValueDisplay(store, c.item)->text, std::string_view(c.shown)) << "item " << c.item;
+  }
+}
+
 // The announcer item names the announcer's entry only while the store
 // holds it: a store that ends exactly before the entry shows the number
 // alone, and nothing past the entries is read.

@@ -32,7 +32,7 @@ TEST(Fail, ThrowsTheText) {
 
 TEST(FatalTexts, AreTheJapaneseTexts) {
   struct Row {
-    const Text& text;
+    std::string_view text;
     const char* utf8;
   };
   const Row rows[] = {
@@ -83,7 +83,7 @@ TEST(ReportFatal, WithoutATerminalItDoesNotWait) {
 // A Shift-JIS terminal reads the CP932 bytes as they are.
 TEST(ReportFatal, ShiftJisTerminalGetsTheBytesUnconverted) {
   std::string err = stderrOf([&] { reportFatal(nullptr, FatalError{fatalText::diskFull}, TerminalEncoding::ShiftJis); });
-  EXPECT_EQ(err, fatalText::diskFull + "\n");
+  EXPECT_EQ(err, Text(fatalText::diskFull) + "\n");
 }
 
 // A key wait ended by a signal: the lines still reach stderr, and the

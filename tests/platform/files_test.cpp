@@ -221,7 +221,7 @@ TEST(ReadWholeFile, FilesAboveTheLimitAreReported) {
   struct Row {
     const char* name;
     std::uint64_t size;
-    Text message;  // "" when it is read
+    std::string_view message;  // "" when it is read
   };
   const Row rows[] = {
       {"at the limit", largestReadableFile, ""},
@@ -562,7 +562,7 @@ TEST_F(AtomicSave, FailuresLeaveTheOldFile) {
     const char* name;
     bool hardLink;      // forces the in-place rewrite
     rlim_t sizeLimit;   // RLIMIT_FSIZE of the saving process
-    Text message;
+    std::string_view message;
   };
   const Row rows[] = {
       {"file size limit, rename", false, 4096, fatalText::diskFull},

@@ -170,7 +170,7 @@ TEST(SettingsReader, EndOfData) {
   struct Row {
     const char* name;
     std::string bytes;
-    Text failure;      // "" when it loads
+    std::string_view failure;  // "" when it loads
     Text lastPilot;  // pilot field 1 when it loads
   };
   const Row rows[] = {

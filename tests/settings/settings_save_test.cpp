@@ -73,7 +73,7 @@ TEST(LoadSettings, FailuresWriteNothing) {
   struct Row {
     const char* name;
     std::string bytes;
-    Text message;
+    std::string_view message;
   };
   const Row rows[] = {
       {"too little data", "\"H\",36,38,0,0\r\n1,2,3\r\n", fatalText::noMoreData},
