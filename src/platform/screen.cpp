@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/text.h"
@@ -73,48 +75,69 @@ void Screen::setColour(int foreground, std::optional<int> background) {
   if (background) background_ = *background & 7;
 }
 
-// Row by row: the characters that fit on the print row are written
-// straight into its cells, and only the cells at the ends of that run can
-// cut a double-byte character that stays (those inside are overwritten).
-// Pages are drawn whole for every page and every redraw, so this is the
-// editor's most frequent work.
+// Row by row: the bytes that fit on the print row are written straight
+// into its cells, and only the cells at the ends of that run can cut a
+// double-byte character that stays (those inside are overwritten). Each
+// byte takes one cell, a double-byte character's two bytes its two cells,
+// so the bytes that fit are as many as the cells left on the row; only a
+// lead byte in column 80 with its trail byte still to come is different
+// (it goes to the next row). Pages are drawn whole for every page and every
+// redraw, so this is the editor's most frequent work.
 void Screen::print(std::string_view text) {
   stamp_ = freshStamp();
+  // The bytes of the cells this text makes, in the current colours: a
+  // single byte's cell but its byte, and a double-byte character's two
+  // cells but its two bytes. Cells are written as these blocks.
   Cell single;
   single.colour = static_cast<std::uint8_t>(colour_);
   single.background = static_cast<std::uint8_t>(background_);
-  Cell second = single;
-  second.kind = CellKind::DoubleSecond;
+  Cell pair[2] = {single, single};
+  pair[0].kind = CellKind::DoubleFirst;
+  pair[1].kind = CellKind::DoubleSecond;
+  static_assert(sizeof(Cell) == 5 && offsetof(Cell, lead) == 0 && offsetof(Cell, trail) == 1,
+                "a cell is its byte (or lead and trail byte) and three more");
+  // As numbers, so that they stay in registers; their bytes are the cells'.
+  std::uint32_t singleRest;
+  std::memcpy(&singleRest, reinterpret_cast<const unsigned char*>(&single) + 1, sizeof singleRest);
+  std::uint64_t pairHead;
+  std::uint16_t pairTail;
+  std::memcpy(&pairHead, pair, sizeof pairHead);
+  std::memcpy(&pairTail, reinterpret_cast<const unsigned char*>(pair) + sizeof pairHead, sizeof pairTail);
+  static_assert(sizeof pairHead + sizeof pairTail == sizeof pair, "two cells are ten bytes");
+
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
   while (p != end) {
     if (column_ > columns) newLine();
     stamps_[static_cast<std::size_t>(row_ - 1)] = stamp_;
     Cell* const row = &at(row_, 1);
-    int column = column_;
-    cutBefore(row, column);
-    while (p != end && column <= columns) {
-      Cell cell = single;
-      cell.lead = *p++;
-      if (isLeadByte(cell.lead) && p != end) {
-        if (column == columns) {
-          // No room for both halves: column 80 stays blank, the character
-          // goes to the next row.
-          --p;
-          row[columns - 1] = single;
-          ++column;
-          break;
-        }
-        cell.trail = *p++;
-        cell.kind = CellKind::DoubleFirst;
-        row[column - 1] = cell;
-        row[column] = second;
-        column += 2;
+    cutBefore(row, column_);
+    auto* cell = reinterpret_cast<unsigned char*>(row + column_ - 1);
+    const auto* const stop = p + std::min<std::size_t>(static_cast<std::size_t>(columns + 1 - column_),
+                                                       static_cast<std::size_t>(end - p));
+    // Two bytes or more left: a lead byte has its trail byte and room for both halves.
+    for (const auto* const last = stop - 1; p < last;) {
+      if (isLeadByte(*p)) {
+        std::memcpy(cell, &pairHead, sizeof pairHead);
+        std::memcpy(cell + sizeof pairHead, &pairTail, sizeof pairTail);
+        std::memcpy(cell, p, 2);  // lead and trail byte
+        cell += sizeof pair;
+        p += 2;
       } else {
-        row[column - 1] = cell;
-        ++column;
+        std::memcpy(cell + 1, &singleRest, sizeof singleRest);
+        *cell = *p++;
+        cell += sizeof(Cell);
       }
     }
+    if (p != stop) {
+      // The row's last cell, or the text's last byte.
+      std::memcpy(cell, &single, sizeof single);
+      if (!isLeadByte(*p) || p + 1 == end) {
+        *cell = *p++;
+      }  // else no room for both halves: column 80 stays blank, the character goes to the next row
+      cell += sizeof(Cell);
+    }
+    const int column = static_cast<int>((cell - reinterpret_cast<unsigned char*>(row)) / sizeof(Cell)) + 1;
     cutAfter(row, column);
     column_ = column;
   }
@@ -152,6 +175,31 @@ void Screen::copyRow(const Screen& other, int row) {
   std::span<const Cell, columns> from = other.rowCells(row);
   std::copy(from.begin(), from.end(), cells_.begin() + static_cast<std::ptrdiff_t>(row - 1) * columns);
   stamps_[static_cast<std::size_t>(row - 1)] = other.rowStamp(row);
+}
+
+// A few rows at a time: the C library copies pieces of this size with
+// vector moves, a whole grid at once with its string-move instruction,
+// which takes about one instruction a byte.
+void Screen::copyFrom(const Screen& other) {
+  if (&other == this) return;
+  if (other.rows_ != rows_) {
+    *this = other;
+    return;
+  }
+  constexpr std::size_t piece = 4 * columns;
+  for (std::size_t first = 0; first < cells_.size(); first += piece) {
+    const std::size_t n = std::min(piece, cells_.size() - first);
+    std::copy_n(other.cells_.begin() + static_cast<std::ptrdiff_t>(first), n,
+                cells_.begin() + static_cast<std::ptrdiff_t>(first));
+  }
+  std::copy(other.stamps_.begin(), other.stamps_.end(), stamps_.begin());
+  stamp_ = other.stamp_;
+  row_ = other.row_;
+  column_ = other.column_;
+  cursorVisible_ = other.cursorVisible_;
+  colour_ = other.colour_;
+  background_ = other.background_;
+  scrolls_ = other.scrolls_;
 }
 
 std::string Screen::rowText(int row) const {

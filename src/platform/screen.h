@@ -73,6 +73,9 @@ class Screen {
   // backend that keeps its own copy of what it shows. The screens have the
   // same number of rows.
   void copyRow(const Screen& other, int row);
+  // Makes the whole screen the same as `other`: cells, stamps, print
+  // position, colours and cursor.
+  void copyFrom(const Screen& other);
 
  private:
   static void cutBefore(Cell* row, int column);

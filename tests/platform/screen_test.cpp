@@ -413,5 +413,41 @@ TEST(ScreenStamps, EqualStampsMeanEqualRowsAcrossCopies) {
   }
 }
 
+// A backend's copy of what it shows: copyFrom takes every cell, stamp,
+// colour and the print and cursor state, onto a screen of the same size or
+// of another, and the copy then goes on as the original would.
+TEST(ScreenCopy, CopyFromTakesTheWholeScreen) {
+  std::mt19937 random(11);
+  auto next = [&] { return static_cast<unsigned char>(random()); };
+  auto expectSame = [](const Screen& a, const Screen& b, const char* what) {
+    ASSERT_EQ(a.rows(), b.rows()) << what;
+    for (int row = 1; row <= a.rows(); ++row) {
+      EXPECT_EQ(a.rowStamp(row), b.rowStamp(row)) << what << " row " << row;
+      for (int column = 1; column <= Screen::columns; ++column)
+        ASSERT_EQ(a.cell(row, column), b.cell(row, column)) << what << " row " << row << " column " << column;
+    }
+    EXPECT_EQ(a.printRow(), b.printRow()) << what;
+    EXPECT_EQ(a.printColumn(), b.printColumn()) << what;
+    EXPECT_EQ(a.cursorVisible(), b.cursorVisible()) << what;
+    EXPECT_EQ(a.colour(), b.colour()) << what;
+    EXPECT_EQ(a.background(), b.background()) << what;
+    EXPECT_EQ(a.scrollCount(), b.scrollCount()) << what;
+  };
+  for (int round = 0; round < 20; ++round) {
+    Screen from(round % 2 == 0 ? 24 : 25);
+    test::changeScreen(from, next, 30);
+    Screen to(round % 3 == 0 ? from.rows() : round % 3 == 1 ? 1 : 49 - from.rows());
+    test::changeScreen(to, next, 5);
+    to.copyFrom(from);
+    expectSame(from, to, "copied");
+    from.print("next");
+    to.print("next");
+    for (int row = 1; row <= from.rows(); ++row) EXPECT_EQ(from.rowText(row), to.rowText(row)) << "row " << row;
+    EXPECT_EQ(from.printColumn(), to.printColumn());
+    to.copyFrom(to);
+    EXPECT_EQ(to.rowText(1), from.rowText(1)) << "a copy of itself changes nothing";
+  }
+}
+
 }  // namespace
 }  // namespace kx73

@@ -13,11 +13,11 @@ endif()
 # where iconv has no CP932); `--target regenerate_cp932_table` rewrites it.
 add_executable(make_cp932_table ${CMAKE_SOURCE_DIR}/tools/make_cp932_table.cpp)
 add_test(NAME cp932_table_matches_iconv
-         COMMAND make_cp932_table --check ${CMAKE_SOURCE_DIR}/src/platform/cp932_table.cpp)
+         COMMAND make_cp932_table --check ${CMAKE_SOURCE_DIR}/src/platform/cp932_table.h)
 set_tests_properties(cp932_table_matches_iconv PROPERTIES SKIP_RETURN_CODE 77)
 add_custom_target(regenerate_cp932_table
-                  COMMAND make_cp932_table > ${CMAKE_SOURCE_DIR}/src/platform/cp932_table.cpp
-                  COMMENT "Regenerating src/platform/cp932_table.cpp from iconv"
+                  COMMAND make_cp932_table > ${CMAKE_SOURCE_DIR}/src/platform/cp932_table.h
+                  COMMENT "Regenerating src/platform/cp932_table.h from iconv"
                   VERBATIM)
 
 # The editor itself links no character-set converter: one would be loaded

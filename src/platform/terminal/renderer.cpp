@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -42,38 +43,6 @@ char* putNumber(char* out, int n) {
   return out;
 }
 
-// The UTF-8 form of a code point into `out`; its length.
-std::size_t encodeUtf8(char* out, char32_t cp) {
-  if (cp < 0x80) {
-    out[0] = static_cast<char>(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = static_cast<char>(0xC0 | cp >> 6);
-    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  if (cp < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | cp >> 12);
-    out[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | cp >> 18);
-  out[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-  out[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-  return 4;
-}
-
-// A cell that is one printable ASCII character: sent as its byte.
-inline bool plainAscii(const Cell& cell) {
-  return cell.kind == CellKind::Single && cell.lead >= 0x20 && cell.lead < 0x7f;
-}
-
-// A code point safe to send as a glyph: no C0 or C1 control, no DEL.
-inline bool printable(char32_t cp) { return cp >= 0x20 && !(cp >= 0x7f && cp < 0xa0); }
-
 // All of a cell but its byte (trail byte, colours, kind) as one number, so
 // that the cells of an ASCII run are told apart from others at one compare.
 static_assert(sizeof(Cell) == 5 && offsetof(Cell, lead) == 0, "a cell is its byte and four more");
@@ -82,26 +51,21 @@ inline std::uint32_t besidesByte(const Cell& cell) {
   std::memcpy(&rest, reinterpret_cast<const unsigned char*>(&cell) + 1, sizeof rest);
   return rest;
 }
-
-// The code point of a lead and trail byte, 0 for a pair that is no
-// character. Lead bytes 0x81..0x9F and 0xE0..0xFC are the table's rows; any
-// other lead byte, and any trail byte outside its columns, lands outside it.
-inline char32_t pairCodePoint(unsigned char lead, unsigned char trail) {
-  const unsigned row = lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31u;
-  const unsigned column = trail - 0x40u;
-  return row < cp932::kLeadBytes && column < cp932::kTrailBytes ? cp932::kDoubleByte[row][column] : 0;
+// A cell's colour and background as one number.
+inline std::uint16_t coloursOf(const Cell& cell) {
+  static_assert(offsetof(Cell, background) == offsetof(Cell, colour) + 1, "the colours are side by side");
+  std::uint16_t colours;
+  std::memcpy(&colours, &cell.colour, sizeof colours);
+  return colours;
 }
 
-}  // namespace
-
-
-bool isWideCodePoint(char32_t cp) {
+// True for the code points every terminal draws two cells wide (East Asian
+// Wide and Fullwidth).
+constexpr bool wideCodePoint(char32_t cp) {
   struct Range {
     char32_t first, last;
   };
-  // The ranges of most of a Japanese screen first: kanji, kana, the
-  // full-width forms. Asked for every double-byte character a frame writes.
-  static constexpr Range wide[] = {
+  constexpr Range wide[] = {
       {0x4e00, 0x9fff}, {0x3041, 0x33ff}, {0xff00, 0xff60}, {0x2e80, 0x303e}, {0x1100, 0x115f},
       {0x3400, 0x4dbf}, {0xa000, 0xa4cf}, {0xac00, 0xd7a3}, {0xf900, 0xfaff}, {0xfe30, 0xfe4f},
       {0xffe0, 0xffe6}, {0x20000, 0x2fffd}, {0x30000, 0x3fffd},
@@ -112,13 +76,97 @@ bool isWideCodePoint(char32_t cp) {
   return false;
 }
 
+// A glyph: what to send for one character, UTF-8 or CP932 (every CP932
+// character lies within U+FFFF, so three bytes at most), and how it is
+// drawn. Four bytes in all, so that it is copied in one move.
+struct Glyph {
+  std::array<char, 3> code{};
+  std::uint8_t form = 0;  // the bytes in code, and the flags below
+};
+static_assert(sizeof(Glyph) == 4, "a glyph is copied as four bytes");
+constexpr std::uint8_t glyphSize = 3;
+constexpr std::uint8_t placeholder = 4;  // not a character: "?" per cell, in reverse video
+constexpr std::uint8_t mayBeNarrow = 8;  // a double-byte character a terminal may draw one cell wide
+
+constexpr Glyph glyphOf(std::initializer_list<char> code, std::uint8_t flags = 0) {
+  Glyph g;
+  std::uint8_t n = 0;
+  for (char c : code) g.code[n++] = c;
+  g.form = static_cast<std::uint8_t>(n | flags);
+  return g;
+}
+
+constexpr Glyph noCharacter = glyphOf({'?', '?'}, placeholder);
+
+// The UTF-8 form of a code point of the BMP.
+constexpr Glyph utf8Glyph(char32_t cp, std::uint8_t flags = 0) {
+  if (cp < 0x80) return glyphOf({static_cast<char>(cp)}, flags);
+  if (cp < 0x800) return glyphOf({static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F))}, flags);
+  return glyphOf({static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+                  static_cast<char>(0x80 | (cp & 0x3F))},
+                 flags);
+}
+
+// The glyph of every single byte: ASCII and the half-width katakana, one
+// cell each, as themselves (a Shift-JIS terminal) or in UTF-8; anything
+// else (controls, DEL, 0x80, 0xA0, a lone lead byte, 0xFD..0xFF) a
+// placeholder.
+constexpr std::array<Glyph, 256> singleGlyphs(bool shiftJis) {
+  std::array<Glyph, 256> glyphs{};
+  for (unsigned b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    if (b >= 0x20 && b <= 0x7E) {
+      glyphs[b] = glyphOf({byte});
+    } else if (b >= 0xA1 && b <= 0xDF) {
+      glyphs[b] = shiftJis ? glyphOf({byte}) : utf8Glyph(0xFF61 + (b - 0xA1));
+    } else {
+      glyphs[b] = glyphOf({'?'}, placeholder);
+    }
+  }
+  return glyphs;
+}
+constexpr std::array<Glyph, 256> utf8Singles = singleGlyphs(false);
+constexpr std::array<Glyph, 256> shiftJisSingles = singleGlyphs(true);
+
+// The UTF-8 glyph of every lead/trail pair, made from the character set's
+// table at compile time: one look-up per double-byte character a frame
+// writes. A pair that is no character shows as "??".
+using PairGlyphs = std::array<std::array<Glyph, cp932::kTrailBytes>, cp932::kLeadBytes>;
+constexpr PairGlyphs pairGlyphs() {
+  PairGlyphs glyphs{};
+  for (int row = 0; row < cp932::kLeadBytes; ++row) {
+    for (int column = 0; column < cp932::kTrailBytes; ++column) {
+      const char32_t cp = cp932::kDoubleByte[row][column];
+      // The character set has none: a control would reach the terminal as it is.
+      if (cp != 0 && cp < 0xA0) throw "a double-byte character that is a control";
+      glyphs[row][column] = cp == 0 ? noCharacter
+                                    : utf8Glyph(cp, wideCodePoint(cp) ? 0 : mayBeNarrow);
+    }
+  }
+  return glyphs;
+}
+constexpr PairGlyphs utf8Pairs = pairGlyphs();
+
+// The glyph of a lead and trail byte. Lead bytes 0x81..0x9F and
+// 0xE0..0xFC are the table's rows; any other lead byte, and any trail byte
+// outside its columns, is no character.
+inline const Glyph& pairGlyph(unsigned char lead, unsigned char trail) {
+  const unsigned row = lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31u;
+  const unsigned column = trail - 0x40u;
+  if (row < cp932::kLeadBytes && column < cp932::kTrailBytes) return utf8Pairs[row][column];
+  return noCharacter;
+}
+
+}  // namespace
+
+
+bool isWideCodePoint(char32_t cp) { return wideCodePoint(cp); }
+
 Renderer::Renderer(bool shiftJis) : shiftJis_(shiftJis) {}
 
 void Renderer::invalidate() {
   known_ = false;
-  row_ = column_ = -1;
-  attributes_ = -1;
-  cursorState_ = -1;
+  terminal_ = TerminalState{};
 }
 
 void Renderer::setTerminalSize(int columns, int rows) {
@@ -126,32 +174,12 @@ void Renderer::setTerminalSize(int columns, int rows) {
   terminalRows_ = rows;
 }
 
-Renderer::Glyph Renderer::glyphOf(std::string_view bytes, bool placeholder) {
-  Glyph g;
-  g.size = static_cast<std::uint8_t>(std::min(bytes.size(), g.code.size()));
-  std::copy_n(bytes.begin(), g.size, g.code.begin());
-  g.placeholder = placeholder;
-  return g;
-}
-
-// Only characters are sent: ASCII and the half-width katakana, one cell
-// each; anything else is a placeholder.
-Renderer::Glyph Renderer::makeSingleGlyph(unsigned char byte) const {
-  const char bytes[] = {static_cast<char>(byte)};
-  const char32_t cp = cp932CodePoint(std::string_view(bytes, 1));
-  if (cp == 0) return glyphOf("?", true);
-  if (shiftJis_) return glyphOf(std::string_view(bytes, 1));
-  Glyph g;
-  g.size = static_cast<std::uint8_t>(encodeUtf8(g.code.data(), cp));
-  return g;
-}
-
 // The shortest placement that is sure to land: from where the cursor is
 // known to be, left or right (CUB, CUF) or the column alone (CHA), after
 // up or down (CUU, CUD) when the row differs; else the row and the column
 // (CUP, the column left out when it is 1). Only sequences: no control
 // byte (BS, CR, LF) that output processing or a data check could mistake.
-char* Renderer::writeMove(char* out, int row, int column) {
+char* Renderer::writeMove(char* out, int fromRow, int fromColumn, int row, int column) {
   auto digits = [](int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; };
   // ESC [ n final, n left out when it is 1 (the default).
   auto relative = [&](int n, char final) {
@@ -161,13 +189,13 @@ char* Renderer::writeMove(char* out, int row, int column) {
     *out++ = final;
   };
   auto relativeBytes = [&](int n) { return 3 + (n != 1 ? digits(n) : 0); };
-  const int columns = column > column_ ? column - column_ : column_ - column;
-  const bool byColumns = column_ > 0 && relativeBytes(columns) < 3 + digits(column);
-  const int across = column == column_ ? 0 : byColumns ? relativeBytes(columns) : 3 + digits(column);
-  const int rows = row > row_ ? row - row_ : row_ - row;
-  const int vertical = row == row_ ? 0 : relativeBytes(rows);
+  const int columns = column > fromColumn ? column - fromColumn : fromColumn - column;
+  const bool byColumns = fromColumn > 0 && relativeBytes(columns) < 3 + digits(column);
+  const int across = column == fromColumn ? 0 : byColumns ? relativeBytes(columns) : 3 + digits(column);
+  const int rows = row > fromRow ? row - fromRow : fromRow - row;
+  const int vertical = row == fromRow ? 0 : relativeBytes(rows);
   const int absolute = 3 + digits(row) + (column > 1 ? 1 + digits(column) : 0);
-  if (row_ < 1 || vertical + across > absolute) {
+  if (fromRow < 1 || vertical + across > absolute) {
     out = put(out, "\x1b[");
     out = putNumber(out, row);
     if (column > 1) {
@@ -176,28 +204,26 @@ char* Renderer::writeMove(char* out, int row, int column) {
     }
     *out++ = 'H';
   } else {
-    if (row != row_) relative(rows, row > row_ ? 'B' : 'A');
-    if (column != column_ && byColumns) {
-      relative(columns, column > column_ ? 'C' : 'D');
-    } else if (column != column_) {
+    if (row != fromRow) relative(rows, row > fromRow ? 'B' : 'A');
+    if (column != fromColumn && byColumns) {
+      relative(columns, column > fromColumn ? 'C' : 'D');
+    } else if (column != fromColumn) {
       out = put(out, "\x1b[");
       out = putNumber(out, column);
       *out++ = 'G';
     }
   }
-  row_ = row;
-  column_ = column;
   return out;
 }
 
 // Only what changed: once the terminal's attributes are known, a colour, a
 // background or reverse video alone; from unknown ones, a reset first.
-char* Renderer::writeAttributes(char* out, int attributes) {
+char* Renderer::writeAttributes(char* out, int from, int attributes) {
   const int colour = attributes & 7;
   const int background = attributes >> 3 & 7;
   const bool reverse = attributes & 64;
   out = put(out, "\x1b[");
-  if (attributes_ < 0) {
+  if (from < 0) {
     out = put(out, "0;3");
     *out++ = ansiDigit[colour];
     out = put(out, ";4");
@@ -210,26 +236,24 @@ char* Renderer::writeAttributes(char* out, int attributes) {
       first = false;
       out = put(out, text);
     };
-    if (colour != (attributes_ & 7)) {
+    if (colour != (from & 7)) {
       part("3");
       *out++ = ansiDigit[colour];
     }
-    if (background != (attributes_ >> 3 & 7)) {
+    if (background != (from >> 3 & 7)) {
       part("4");
       *out++ = ansiDigit[background];
     }
-    if (reverse != static_cast<bool>(attributes_ & 64)) part(reverse ? "7" : "27");
+    if (reverse != static_cast<bool>(from & 64)) part(reverse ? "7" : "27");
   }
   *out++ = 'm';
-  attributes_ = attributes;
   return out;
 }
 
 char* Renderer::clearTerminal(char* out) {
   out = put(out, clearSequence);
-  cursorState_ = 0;
-  attributes_ = -1;
-  row_ = column_ = -1;
+  terminal_ = TerminalState{};
+  terminal_.cursor = 0;
   return out;
 }
 
@@ -246,7 +270,6 @@ void Renderer::appendFrame(std::string& bytes, const Screen& screen) {
   if (!buffer_) buffer_.reset(new char[largestFrame]);
   char* const start = buffer_.get();
   char* out = start;
-  ColumnMarks marks{};
   if (full) {
     // Every cell of ours is then painted: a clear is needed only for the
     // cells beyond them.
@@ -256,14 +279,10 @@ void Renderer::appendFrame(std::string& bytes, const Screen& screen) {
     } else {
       out = clearTerminal(out);
     }
-    if (last_.rows() != rows) last_.setRows(rows);
-    marks.fill(true);
-  }
-  if (full) {
-    for (int row = 1; row <= rows; ++row) {
-      out = writeCells<true>(out, row, screen.rowCells(row), marks);
-      if (!self) last_.copyRow(screen, row);
-    }
+    const ColumnMarks unread{};
+    for (int row = 1; row <= rows; ++row) out = writeCells<true>(out, row, screen.rowCells(row), unread);
+    // Every row is the screen's now: taken whole, cursor and all.
+    if (!self) last_.copyFrom(screen);
   } else {
     out = writeChangedRows(out, screen);
   }
@@ -272,6 +291,7 @@ void Renderer::appendFrame(std::string& bytes, const Screen& screen) {
   known_ = true;
   bytes.append(start, static_cast<std::size_t>(out - start));
 }
+
 // The rows that changed, in an order that saves attribute changes: after
 // each row, the first row left whose first changed cell has the attributes
 // the terminal is in now, else the first of those whose attributes fewest
@@ -310,7 +330,7 @@ char* Renderer::writeChangedRows(char* out, const Screen& screen) {
   for (int left = count; left > 0; --left) {
     int next = -1;
     for (int k = 0; k < left && next < 0; ++k)
-      if (changed[static_cast<std::size_t>(k)].attributes == attributes_) next = k;
+      if (changed[static_cast<std::size_t>(k)].attributes == terminal_.attributes) next = k;
     // None in the terminal's attributes: the rarest first, so that the
     // frame ends in the attributes most of its rows have, which the next
     // change most likely has too.
@@ -373,81 +393,110 @@ bool Renderer::markChanged(std::span<const Cell, Screen::columns> cells, std::sp
 // placement that would show it elsewhere.
 // EveryColumn: the whole row is written (a full frame), marks unread.
 template <bool EveryColumn>
-char* Renderer::writeCells(char* __restrict out, int row, std::span<const Cell, Screen::columns> cells, const ColumnMarks& marks) {
+char* Renderer::writeCells(char* out, int row, std::span<const Cell, Screen::columns> cells, const ColumnMarks& marks) {
+  const std::array<Glyph, 256>& singles = shiftJis_ ? shiftJisSingles : utf8Singles;
+  const bool shiftJis = shiftJis_;
+  TerminalState t = terminal_;
+  // A glyph of sure width leaves the cursor behind it, in column 81 after
+  // the last one; that is set right once the row is done.
   for (int column = 1; column <= Screen::columns;) {
     const Cell& cell = cells[column - 1];
-    if ((!EveryColumn && !marks[column]) || cell.kind == CellKind::DoubleSecond) {
+    const CellKind kind = cell.kind;
+    if ((!EveryColumn && !marks[column]) || kind == CellKind::DoubleSecond) {
       ++column;
       continue;
     }
-    if (row != row_ || column != column_) {
-      out = hideCursor(out);
-      out = writeMove(out, row, column);
+    if (column != t.column || row != t.row) {
+      out = hideCursor(out, t);
+      out = moveTo(out, t, row, column);
     }
+    const int attributes = cell.colour | cell.background << 3;
     // Printable ASCII is its own glyph: a run of it in one set of
     // attributes goes out byte by byte. A cell continues the run when all
     // but its byte equal the first cell's, and its byte is printable too.
-    if (plainAscii(cell)) {
-      out = setAttributes(out, cell.colour, cell.background, false);
+    if (kind == CellKind::Single && static_cast<unsigned char>(cell.lead - 0x20) < 0x7f - 0x20) {
+      out = setAttributes(out, t, attributes);
       const std::uint32_t rest = besidesByte(cell);
-      int end = column;
+      const Cell* c = &cell;
+      const Cell* const rowEnd = cells.data() + Screen::columns;
+      unsigned char byte = c->lead;
       do {
-        *out++ = static_cast<char>(cells[end - 1].lead);
-        ++end;
-      } while (end <= Screen::columns && (EveryColumn || marks[end]) && besidesByte(cells[end - 1]) == rest &&
-               static_cast<unsigned char>(cells[end - 1].lead - 0x20) < 0x7f - 0x20);
-      cursorAfter(column, end - column, false);
-      column = end;
+        *out++ = static_cast<char>(byte);
+        if (++c == rowEnd || (!EveryColumn && !marks[c - cells.data() + 1]) || besidesByte(*c) != rest) break;
+        byte = c->lead;
+      } while (static_cast<unsigned char>(byte - 0x20) < 0x7f - 0x20);
+      column = static_cast<int>(c - cells.data()) + 1;
+      t.column = column;
       continue;
     }
-    // A double-byte character: encoded here, for every one a frame writes,
-    // since a look-up and a few shifts cost less than a cache of the
-    // thousands there are. One cut by column 80 shows as a blank.
-    if (cell.kind == CellKind::DoubleFirst && column < Screen::columns) {
-      const char32_t cp = pairCodePoint(cell.lead, cell.trail);
-      if (cp == 0 || (!shiftJis_ && !printable(cp))) {
-        out = setAttributes(out, cell.colour, cell.background, true);
-        *out++ = '?';
-        *out++ = '?';
-        cursorAfter(column, 2, false);
-        column += 2;
+    // A double-byte character: its glyph from the table of pairs, or in a
+    // Shift-JIS terminal its own two bytes. One cut by column 80 shows as a
+    // blank.
+    if (kind == CellKind::DoubleFirst && column < Screen::columns) {
+      const Glyph* run = &pairGlyph(cell.lead, cell.trail);
+      // Characters every terminal draws wide go out as a run, like ASCII:
+      // each next one continues it when it is a character of that kind in
+      // the same colours, not cut by column 80.
+      if (!shiftJis && !(run->form & (placeholder | mayBeNarrow))) {
+        out = setAttributes(out, t, attributes);
+        const std::uint16_t colours = coloursOf(cell);
+        const Cell* c = &cell;
+        const Cell* const lastFirst = cells.data() + Screen::columns - 2;  // column 79
+        do {
+          std::memcpy(out, run, sizeof *run);
+          out += run->form & glyphSize;
+          c += 2;
+          if (c > lastFirst || (!EveryColumn && !marks[c - cells.data() + 1]) || c->kind != CellKind::DoubleFirst ||
+              coloursOf(*c) != colours)
+            break;
+          run = &pairGlyph(c->lead, c->trail);
+        } while (!(run->form & (placeholder | mayBeNarrow)));
+        column = static_cast<int>(c - cells.data()) + 1;
+        t.column = column;
         continue;
       }
-      out = setAttributes(out, cell.colour, cell.background, false);
-      const bool overBlanks = !shiftJis_ && !isWideCodePoint(cp);
-      if (overBlanks) {
-        out = hideCursor(out);
-        *out++ = ' ';
-        *out++ = ' ';
-        cursorAfter(column, 2, false);
-        out = writeMove(out, row, column);
-      }
-      if (shiftJis_) {
+      const Glyph& g = *run;
+      const bool character = !(g.form & placeholder);
+      out = setAttributes(out, t, character ? attributes : attributes | 64);
+      if (shiftJis && character) {
         *out++ = static_cast<char>(cell.lead);
         *out++ = static_cast<char>(cell.trail);
+        t.column = column + 2;
+      } else if (g.form & mayBeNarrow) {
+        out = hideCursor(out, t);
+        *out++ = ' ';
+        *out++ = ' ';
+        cursorAfter(t, column, 2, false);
+        out = moveTo(out, t, row, column);
+        std::memcpy(out, &g, sizeof g);  // the frame's bound has room for all four
+        out += g.form & glyphSize;
+        cursorAfter(t, column, 2, true);
       } else {
-        out += encodeUtf8(out, cp);
+        std::memcpy(out, &g, sizeof g);
+        out += g.form & glyphSize;
+        t.column = column + 2;
       }
-      cursorAfter(column, 2, overBlanks);
       column += 2;
       continue;
     }
-    const Glyph& g = singleGlyph(cell.kind == CellKind::DoubleFirst ? ' ' : cell.lead);
-    out = setAttributes(out, cell.colour, cell.background, g.placeholder);
-    std::memcpy(out, g.code.data(), g.code.size());  // the frame's bound has room for all four
-    out += g.size;
-    cursorAfter(column, 1, false);
-    ++column;
+    const Glyph& g = singles[kind == CellKind::DoubleFirst ? ' ' : cell.lead];
+    out = setAttributes(out, t, g.form & placeholder ? attributes | 64 : attributes);
+    std::memcpy(out, &g, sizeof g);
+    out += g.form & glyphSize;
+    t.column = ++column;
   }
+  if (t.column > Screen::columns) t.row = t.column = -1;
+  terminal_ = t;
   return out;
 }
 
 char* Renderer::placeCursor(char* out, const Screen& screen) {
-  if (!screen.cursorVisible()) return hideCursor(out);
-  out = moveTo(out, std::clamp(screen.printRow(), 1, screen.rows()), std::clamp(screen.printColumn(), 1, Screen::columns));
-  if (cursorState_ != 1) {
+  if (!screen.cursorVisible()) return hideCursor(out, terminal_);
+  out = moveTo(out, terminal_, std::clamp(screen.printRow(), 1, screen.rows()),
+               std::clamp(screen.printColumn(), 1, Screen::columns));
+  if (terminal_.cursor != 1) {
     out = put(out, "\x1b[?25h");
-    cursorState_ = 1;
+    terminal_.cursor = 1;
   }
   return out;
 }

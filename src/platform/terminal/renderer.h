@@ -54,26 +54,17 @@ class Renderer {
   std::string tooSmallNotice(int columns, int rows);
 
  private:
-  // How a single byte's character is written: one character, so at most
-  // four bytes of UTF-8, kept in place. (Double-byte characters are
-  // encoded where they are written.)
-  struct Glyph {
-    std::array<char, 4> code{};  // what to send for the character
-    std::uint8_t size = 0;       // bytes in code; 0 for a glyph not made yet
-    bool placeholder = false;    // not a character: shown in reverse video
-  };
-  // A glyph that sends `bytes` (one character, at most four bytes).
-  static Glyph glyphOf(std::string_view bytes, bool placeholder = false);
-  // A single byte's glyph, made on first use (there are 256 of them).
-  const Glyph& singleGlyph(unsigned char byte) {
-    Glyph& slot = singles_[byte];
-    if (slot.size == 0) slot = makeSingleGlyph(byte);
-    return slot;
-  }
-  Glyph makeSingleGlyph(unsigned char byte) const;
-
   // Which columns of a row are redrawn; the ends are for a double's neighbours.
   using ColumnMarks = std::array<bool, Screen::columns + 2>;
+
+  // What the terminal is known to be in; -1 when unknown. A frame works on
+  // a copy of its own, which the bytes it writes cannot alias.
+  struct TerminalState {
+    int row = -1;
+    int column = -1;
+    int attributes = -1;  // colour | background << 3 | 64 for reverse video
+    int cursor = -1;      // 0 hidden, 1 shown
+  };
 
   // The three steps of a frame: which cells of a row changed since it was
   // drawn, writing them, and leaving the cursor where the screen has it.
@@ -87,35 +78,46 @@ class Renderer {
   char* placeCursor(char* out, const Screen& screen);
   // Clears the terminal, in its own colours, and forgets its state.
   char* clearTerminal(char* out);
-  char* hideCursor(char* out) {
-    if (cursorState_ != 0) {
+  // The cursor of `screen` taken into last_.
+  void takeCursor(const Screen& screen);
+
+  // Each sends only what the terminal does not have already, and notes it in `t`.
+  static char* hideCursor(char* out, TerminalState& t) {
+    if (t.cursor != 0) {
       out = put(out, "\x1b[?25l");
-      cursorState_ = 0;
+      t.cursor = 0;
     }
     return out;
   }
-  // The cursor of `screen` taken into last_.
-  void takeCursor(const Screen& screen);
-  // Position and attributes are sent only when the terminal's differ.
-  char* moveTo(char* out, int row, int column) {
-    return row != row_ || column != column_ ? writeMove(out, row, column) : out;
+  static char* moveTo(char* out, TerminalState& t, int row, int column) {
+    if (row != t.row || column != t.column) {
+      out = writeMove(out, t.row, t.column, row, column);
+      t.row = row;
+      t.column = column;
+    }
+    return out;
   }
-  char* setAttributes(char* out, int colour, int background, bool reverse) {
-    int attributes = colour | background << 3 | (reverse ? 64 : 0);
-    return attributes != attributes_ ? writeAttributes(out, attributes) : out;
+  static char* setAttributes(char* out, TerminalState& t, int attributes) {
+    if (attributes != t.attributes) {
+      out = writeAttributes(out, t.attributes, attributes);
+      t.attributes = attributes;
+    }
+    return out;
   }
   // Where the terminal's cursor is after `width` cells written from
   // `column`: behind them, but not known after a glyph of unsure width, and
   // after column 80 not even its row (a terminal may have wrapped).
-  void cursorAfter(int column, int width, bool unsure) {
+  static void cursorAfter(TerminalState& t, int column, int width, bool unsure) {
     if (column + width > Screen::columns) {
-      row_ = column_ = -1;
+      t.row = t.column = -1;
     } else {
-      column_ = unsure ? -1 : column + width;
+      t.column = unsure ? -1 : column + width;
     }
   }
-  char* writeMove(char* out, int row, int column);
-  char* writeAttributes(char* out, int attributes);
+  // The placement from (fromRow, fromColumn), -1 where not known, to (row, column).
+  static char* writeMove(char* out, int fromRow, int fromColumn, int row, int column);
+  // The attributes `to` from `from` (-1: not known).
+  static char* writeAttributes(char* out, int from, int to);
   static char* put(char* out, std::string_view bytes) {
     for (char c : bytes) *out++ = c;
     return out;
@@ -130,13 +132,8 @@ class Renderer {
   // or it has cells beyond the screen's.
   int terminalColumns_ = 0;
   int terminalRows_ = 0;
-  std::array<Glyph, 256> singles_{};
   std::unique_ptr<char[]> buffer_;  // made at the first frame
-  // What the terminal is known to be in; -1 when unknown.
-  int row_ = -1;
-  int column_ = -1;
-  int attributes_ = -1;
-  int cursorState_ = -1;  // 0 hidden, 1 shown
+  TerminalState terminal_;
 };
 
 // True for the code points every terminal draws two cells wide (East Asian
