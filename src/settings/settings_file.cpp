@@ -242,7 +242,8 @@ SettingsStore readItems(ItemReader& in) {
   // empty.
   auto entries = [](std::vector<Text>& items) {
     return [&items](int k, std::string_view text) {
-      items.resize(static_cast<std::size_t>(k) + 1);
+      const auto at = static_cast<std::size_t>(k) + 1;
+      if (items.size() < at) items.resize(at);
       items.emplace_back(text);
     };
   };
