@@ -98,28 +98,29 @@ std::string_view matchFormatName(int v) {
 
 }  // namespace
 
+std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int item) {
+  // Items without a text, or without a place on the page, show nothing.
+  const MainItemRow* row = mainItemRow(item);
+  if (row == nullptr || item >= static_cast<int>(store.MainItems.size())) return std::nullopt;
+  // Made where the caller keeps it: the room's bytes are never copied.
+  return std::optional<ValueDisplay>(std::in_place, store, item, *row);
+}
+
 // Each form is written straight into the room of its place, which drops
 // what would pass it; the last byte is then blanked if the room's edge cut
 // a double-byte character.
-std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int item) {
-  // Items without a text, or without a place on the page, show nothing.
-  std::optional<ValueDisplay> result;
-  const MainItemRow* row = mainItemRow(item);
-  if (row == nullptr || item >= static_cast<int>(store.MainItems.size())) return result;
-  const ItemColumnLayout& column = columnLayout(row->column);
-
-  const Text& text = store.MainItems[static_cast<std::size_t>(item)];
-  const ItemKind kind = row->shown;
-  const double x = (kind == ItemKind::Emblem || kind == ItemKind::Unlabelled) ? 0.0 : parseNumber(text);
+ValueDisplay::ValueDisplay(const SettingsStore& store, int item, const MainItemRow& row)
+    : place{row.row, columnLayout(row.column).valueColumn}, text(columnLayout(row.column).valueCells) {
+  const Text& value = store.MainItems[static_cast<std::size_t>(item)];
+  const ItemKind kind = row.shown;
+  const double x = (kind == ItemKind::Emblem || kind == ItemKind::Unlabelled) ? 0.0 : parseNumber(value);
   const int v = toInt16(x);
-
-  ValueDisplay& display = result.emplace(ItemPlace{row->row, column.valueColumn}, column.valueCells);
-  RoomText& shown = display.text;
+  RoomText& shown = text;
   switch (kind) {
     case ItemKind::Colour:
       // Colour 0 would be black on black: a value outside 1..7 shows in white.
-      display.colour = v >= 1 && v <= 7 ? static_cast<Colour>(v) : Colour::White;
-      shown.appendFullWidth(text);
+      colour = v >= 1 && v <= 7 ? static_cast<Colour>(v) : Colour::White;
+      shown.appendFullWidth(value);
       break;
     case ItemKind::Switch:
       shown.append(v != 0 ? onText : offText);
@@ -128,7 +129,7 @@ std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int ite
       if (v == 0) {
         shown.append(neverShownText);
       } else {
-        shown.appendFullWidth(text);
+        shown.appendFullWidth(value);
         shown.append(everyTurnsText);
       }
       break;
@@ -140,14 +141,14 @@ std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int ite
         // takes the "%" as its trail, as it always has. What passes the
         // room in the text never reaches the room widened.
         RoomText share;
-        share.append(text);
+        share.append(value);
         share.append("%  ");
         shown.appendFullWidth(share);
       }
       break;
     case ItemKind::Emblem:
     case ItemKind::Unlabelled:
-      shown.append(text);
+      shown.append(value);
       break;
     case ItemKind::Announcer:
       if (v == 0) {
@@ -157,7 +158,7 @@ std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int ite
         shown.append(":");
         if (const Text* entry = announcerName(store, v)) shown.appendFitted(*entry, announcerNameCells);
       }
-      display.clearToColumn = announcerClearColumn;
+      clearToColumn = announcerClearColumn;
       break;
     case ItemKind::MatchFormat: {
       // A number without a format shows as the empty name: blanks, and
@@ -173,7 +174,7 @@ std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int ite
     case ItemKind::Count: {
       // The text's first bytes, filled with blanks, cut byte-wise.
       RoomText count(countCells);
-      count.append(text);
+      count.append(value);
       count.append("    ");
       shown.appendFullWidth(count);
       break;
@@ -194,7 +195,6 @@ std::optional<ValueDisplay> mainValueDisplay(const SettingsStore& store, int ite
       break;
   }
   shown.blankCutCharacter();
-  return result;
 }
 
 MainChange mainChangeOf(const SettingsStore& store, int item, ValueChange change) {

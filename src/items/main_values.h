@@ -15,7 +15,8 @@ namespace kx73 {
 
 // One value as the page shows it at its place.
 struct ValueDisplay {
-  ValueDisplay(ItemPlace at, std::size_t room) : place(at), text(room) {}
+  // The display of a placed item that the store holds (see mainValueDisplay).
+  ValueDisplay(const SettingsStore& store, int item, const MainItemRow& row);
   ItemPlace place;
   RoomText text;                       // already cut to the room of its place
   std::optional<Colour> colour;        // its own colour; else the one in force

@@ -448,7 +448,7 @@ void RoomText::fillTo(std::size_t size) {
   while (size_ < size && size_ < room_) bytes_[size_++] = ' ';
 }
 
-void RoomText::blankCutCharacter() {
+void RoomText::blankLoneLeadByte() {
   const std::size_t whole = wholeCharacterBytes(view());
   if (whole < size_) bytes_[whole] = ' ';
 }

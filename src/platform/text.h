@@ -13,9 +13,15 @@ namespace kx73 {
 
 using Text = std::string;
 
-// 0x81..0x9F and 0xE0..0xFC start a double-byte character. (Inline: asked
-// for every byte a page prints and the reader reads.)
-inline bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+// 0x81..0x9F and 0xE0..0xFC start a double-byte character. (Inline, from a
+// table made at compile time: asked for every byte a page prints and the
+// reader reads.)
+inline constexpr std::array<bool, 256> leadBytes = [] {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  return table;
+}();
+inline bool isLeadByte(unsigned char byte) { return leadBytes[byte]; }
 // 0x40..0xFC but 0x7F end one: with a lead byte in front they make a
 // character; any other byte after a lead byte makes none.
 inline bool isTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
@@ -83,8 +89,11 @@ class RoomText {
   // Blanks on the right up to `size` bytes, as fixedField fills.
   void fillTo(std::size_t size);
   // What the room's cells show: a blank for the last byte when the cut at
-  // the room split a double-byte character (fitCells at the room).
-  void blankCutCharacter();
+  // the room split a double-byte character (fitCells at the room). Only a
+  // lead byte at the end can be such a byte.
+  void blankCutCharacter() {
+    if (size_ != 0 && isLeadByte(static_cast<unsigned char>(bytes_[size_ - 1]))) blankLoneLeadByte();
+  }
 
   std::size_t size() const { return size_; }
   std::string_view view() const { return {bytes_.data(), size_}; }
@@ -92,6 +101,8 @@ class RoomText {
   friend bool operator==(const RoomText& a, std::string_view b) { return a.view() == b; }
 
  private:
+  void blankLoneLeadByte();
+
   std::array<char, capacity> bytes_;  // only the first size_ are set
   std::size_t size_ = 0;
   std::size_t room_;
