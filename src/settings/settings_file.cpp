@@ -19,10 +19,10 @@
 namespace kx73 {
 namespace {
 
-// An empty message set as a save writes it: one line of empty texts, which
-// is what most lines of a file are.
+// An empty message set of `fields` as a save writes it: one line of empty
+// texts, which is what most lines of a file are.
 template <int fields>
-constexpr std::array<char, fields * 3 + 1> emptySetLine() {
+inline constexpr std::array<char, fields * 3 + 1> emptySetLine = [] {
   std::array<char, fields * 3 + 1> line{};
   for (int k = 0; k < fields; ++k) {
     line[3 * k] = '"';
@@ -32,16 +32,15 @@ constexpr std::array<char, fields * 3 + 1> emptySetLine() {
   line[3 * fields - 1] = '\r';
   line[3 * fields] = '\n';
   return line;
-}
-template <int fields>
-inline constexpr auto emptySetLineOf = emptySetLine<fields>();
+}();
 
-// Reads items one at a time from the bytes before the first end-of-file
-// byte, noting where each stood when the caller asked (--check and the
-// load-fault line; the editor's own load does not). Over a file read in
-// pieces, an item that reaches the end of the bytes read so far is read
-// again once the next piece is in: the bytes after it may still belong to
-// it, or decide where the next one begins.
+// Reads items from the bytes before the first end-of-file byte, the usual
+// ones run by run (readTexts), any other one at a time (next), noting
+// where each stood when the caller asked (--check and the load-fault line;
+// the editor's own load does not). Over a file read in pieces, an item
+// that reaches the end of the bytes read so far is read again once the
+// next piece is in: the bytes after it may still belong to it, or decide
+// where the next one begins.
 class ItemReader {
  public:
   ItemReader(std::string_view bytes, std::vector<ItemSpan>* spans) : spans_(spans) { take(bytes, 0, true); }
@@ -119,7 +118,7 @@ class ItemReader {
     int left = most;
     while (left > 0) {
       if constexpr (setFields > 0) {
-        constexpr auto& line = emptySetLineOf<setFields>;
+        constexpr auto& line = emptySetLine<setFields>;
         if (left >= setFields && end - p > static_cast<std::ptrdiff_t>(line.size()) &&
             std::memcmp(p, line.data(), line.size()) == 0) {
           p += line.size();

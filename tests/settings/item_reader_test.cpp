@@ -86,9 +86,11 @@ Outcome itemByItem(std::string_view bytes) {
 
 // A small file in the usual shapes: numbers and texts on page 1, empty and
 // filled entries, and two message sets of each table, one empty and one
-// not, with a line after the last item.
-std::string fixture() {
-  std::string out = "\"H\",36,38,6,12\r\n";
+// not, with a line after the last item. The counts share the 18 fields
+// between the tables as given, so that a table may also end inside a set's
+// line, or take the other table's lines.
+std::string fixture(int comCount) {
+  std::string out = "\"H\",36,38," + std::to_string(comCount) + "," + std::to_string(18 - comCount) + "\r\n";
   for (int k = 1; k <= 36; ++k)
     out += std::string(k > 1 ? "," : "") + (k % 5 == 0 ? "\"t" + std::to_string(k) + "\"" : std::to_string(k * 7));
   out += "\r\n";
@@ -99,26 +101,32 @@ std::string fixture() {
 }
 
 TEST(ItemReader, ReadsWhatReadingItemByItemGives) {
-  const std::string base = fixture();
-  ASSERT_EQ(read(base).fault, "");
-  // Every byte the quick ways look at, changed into the bytes that end or
-  // change an item, dropped, or doubled; and the file cut short anywhere.
-  const std::string replacements("x1 \t\",\r\n\0\x1a", 11);
-  std::vector<std::string> inputs;
-  for (std::size_t at = 0; at < base.size(); ++at) {
-    for (char c : replacements) {
-      if (base[at] == c) continue;
-      std::string changed = base;
-      changed[at] = c;
-      inputs.push_back(changed);
+  for (int comCount : {6, 0, 2, 4, 12, 18}) {
+    const std::string base = fixture(comCount);
+    ASSERT_EQ(read(base).fault, "") << comCount;
+    // Every byte the quick ways look at, changed into the bytes that end or
+    // change an item, dropped, or doubled; and the file cut short anywhere.
+    // Where only the counts differ, the bytes of the tables.
+    std::size_t from = 0;
+    if (comCount != 6)
+      for (int line = 0; line < 3; ++line) from = base.find("\r\n", from) + 2;
+    const std::string replacements("x1 \t\",\r\n\0\x1a", 11);
+    std::vector<std::string> inputs;
+    for (std::size_t at = from; at < base.size(); ++at) {
+      for (char c : replacements) {
+        if (base[at] == c) continue;
+        std::string changed = base;
+        changed[at] = c;
+        inputs.push_back(changed);
+      }
+      inputs.push_back(base.substr(0, at) + base.substr(at + 1));
+      inputs.push_back(base.substr(0, at + 1) + base.substr(at));
+      inputs.push_back(base.substr(0, at));
     }
-    inputs.push_back(base.substr(0, at) + base.substr(at + 1));
-    inputs.push_back(base.substr(0, at + 1) + base.substr(at));
-    inputs.push_back(base.substr(0, at));
-  }
-  for (const std::string& bytes : inputs) {
-    SCOPED_TRACE(testing::PrintToString(bytes));
-    ASSERT_EQ(read(bytes), itemByItem(bytes));
+    for (const std::string& bytes : inputs) {
+      SCOPED_TRACE(testing::PrintToString(bytes));
+      ASSERT_EQ(read(bytes), itemByItem(bytes));
+    }
   }
 }
 
