@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "settings/settings_store.h"
 
@@ -65,6 +66,21 @@ TEST(FixedFieldTable, TextTakenFromTheSameTableSurvivesTheTableGrowing) {
   FixedFieldTable copy = wide;
   copy.set(300, copy(100));
   EXPECT_EQ(copy(300), std::string(4096, 'w'));
+}
+
+// A store made again from counts holds what a fresh one does: texts empty,
+// fields blank, whatever it held before.
+TEST(SettingsStore, CreateMakesEveryTableAfresh) {
+  SettingsStore store(36, 38);
+  store.MainItems[1] = "main";
+  store.EnvEntries[38] = "entry";
+  store.ComMessageFields.set(1, "com");
+  store.PilotMessageFields.set(SettingsStore::pilotFieldCount, "pilot");
+  store.create(40, 39);
+  EXPECT_EQ(store.MainItems, std::vector<Text>(41));
+  EXPECT_EQ(store.EnvEntries, std::vector<Text>(40));
+  EXPECT_EQ(store.ComMessageFields(1), std::string(SettingsStore::comFieldWidth, ' '));
+  EXPECT_EQ(store.PilotMessageFields(SettingsStore::pilotFieldCount), std::string(SettingsStore::pilotFieldWidth, ' '));
 }
 
 }  // namespace
