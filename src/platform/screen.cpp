@@ -19,42 +19,61 @@
 
 namespace kx73 {
 
+// The cells start as blanks in the default colours, which are the
+// screen's: cleared already.
 Screen::Screen(int rows)
     : rows_(std::max(rows, 1)), cells_(static_cast<std::size_t>(rows_) * columns), stamps_(static_cast<std::size_t>(rows_)) {
+  blankIn_ = colour_ | background_ << 3;
   stampAllRows();
 }
 
 // Stamps are unique in the process, so that equal stamps mean equal rows
 // even across copies of a screen: a copy takes the stamps with the cells,
 // and whichever is changed afterwards gets new ones.
-std::uint64_t Screen::freshStamp() {
+std::uint64_t Screen::freshStamps(std::uint64_t count) {
   static std::atomic<std::uint64_t> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  return last.fetch_add(count, std::memory_order_relaxed) + 1;
 }
 
 // Each row its own new stamp: for operations that change or move whole rows.
 void Screen::stampAllRows() {
-  for (std::uint64_t& stamp : stamps_) stamp = freshStamp();
+  std::uint64_t stamp = freshStamps(stamps_.size());
+  for (std::uint64_t& s : stamps_) s = stamp++;
 }
 
 // Any column count but 80 is taken as 80: the grid is always 80 wide.
 void Screen::setRows(int rows) {
-  rows_ = std::max(rows, 1);
-  cells_.resize(static_cast<std::size_t>(rows_) * columns);
-  stamps_.resize(static_cast<std::size_t>(rows_));
+  if (std::max(rows, 1) != rows_) {
+    rows_ = std::max(rows, 1);
+    cells_.resize(static_cast<std::size_t>(rows_) * columns);
+    stamps_.resize(static_cast<std::size_t>(rows_));
+    blankIn_ = -1;
+  }
   clear();
 }
 
-// Blanks in the current colour and background, as a console's clear paints them.
+// Blanks in the current colour and background, as a console's clear paints
+// them. A clear comes before every page, right after the one that takes
+// the screen, so a grid that is all blanks in these colours already is not
+// written again; its rows get new stamps all the same.
 void Screen::clear() {
-  Cell blank;
-  blank.colour = static_cast<std::uint8_t>(colour_);
-  blank.background = static_cast<std::uint8_t>(background_);
-  // One row cell by cell, the others copied from it: a clear comes before
-  // every page, and cell by cell it was a twentieth of the start-up.
-  std::fill(cells_.begin(), cells_.begin() + columns, blank);
-  for (auto row = cells_.begin() + columns; row != cells_.end(); row += columns)
-    std::copy(cells_.begin(), cells_.begin() + columns, row);
+  const int colours = colour_ | background_ << 3;
+  if (blankIn_ != colours) {
+    Cell blank;
+    blank.colour = static_cast<std::uint8_t>(colour_);
+    blank.background = static_cast<std::uint8_t>(background_);
+    // One row cell by cell, then rows copied from those done, in blocks
+    // that double up to a few rows (the C library copies blocks of that
+    // size with vector moves, a larger one at about an instruction a byte).
+    std::fill(cells_.begin(), cells_.begin() + columns, blank);
+    constexpr std::size_t largestBlock = 8 * columns;
+    for (std::size_t done = columns; done < cells_.size();) {
+      const std::size_t n = std::min({done, largestBlock, cells_.size() - done});
+      std::copy_n(cells_.begin(), n, cells_.begin() + static_cast<std::ptrdiff_t>(done));
+      done += n;
+    }
+    blankIn_ = colours;
+  }
   stampAllRows();
   row_ = 1;
   column_ = 1;
@@ -84,7 +103,8 @@ void Screen::setColour(int foreground, std::optional<int> background) {
 // (it goes to the next row). Pages are drawn whole for every page and every
 // redraw, so this is the editor's most frequent work.
 void Screen::print(std::string_view text) {
-  stamp_ = freshStamp();
+  stamp_ = freshStamps(1);
+  if (!text.empty()) blankIn_ = -1;
   // The bytes of the cells this text makes, in the current colours: a
   // single byte's cell but its byte, and a double-byte character's two
   // cells but its two bytes. Cells are written as these blocks.
@@ -147,9 +167,10 @@ void Screen::print(std::string_view text) {
 // n is taken within 1..81 (81: fill the row up to its end).
 void Screen::moveToColumn(int n) {
   n = std::clamp(n, 1, columns + 1);
-  stamp_ = freshStamp();
+  stamp_ = freshStamps(1);
   if (column_ > n) newLine();
   if (column_ >= n) return;
+  blankIn_ = -1;
   Cell blank;
   blank.colour = static_cast<std::uint8_t>(colour_);
   blank.background = static_cast<std::uint8_t>(background_);
@@ -175,6 +196,7 @@ void Screen::copyRow(const Screen& other, int row) {
   std::span<const Cell, columns> from = other.rowCells(row);
   std::copy(from.begin(), from.end(), cells_.begin() + static_cast<std::ptrdiff_t>(row - 1) * columns);
   stamps_[static_cast<std::size_t>(row - 1)] = other.rowStamp(row);
+  blankIn_ = -1;
 }
 
 // A few rows at a time: the C library copies pieces of this size with
@@ -182,17 +204,17 @@ void Screen::copyRow(const Screen& other, int row) {
 // which takes about one instruction a byte.
 void Screen::copyFrom(const Screen& other) {
   if (&other == this) return;
-  if (other.rows_ != rows_) {
-    *this = other;
-    return;
-  }
-  constexpr std::size_t piece = 4 * columns;
-  for (std::size_t first = 0; first < cells_.size(); first += piece) {
-    const std::size_t n = std::min(piece, cells_.size() - first);
-    std::copy_n(other.cells_.begin() + static_cast<std::ptrdiff_t>(first), n,
-                cells_.begin() + static_cast<std::ptrdiff_t>(first));
-  }
-  std::copy(other.stamps_.begin(), other.stamps_.end(), stamps_.begin());
+  constexpr std::size_t piece = 8 * columns;
+  const std::size_t size = other.cells_.size();
+  // (Made by resizing: cells copied into new room would be copied one by one.)
+  cells_.resize(size);
+  for (std::size_t first = 0; first < size; first += piece)
+    std::copy(other.cells_.begin() + static_cast<std::ptrdiff_t>(first),
+              other.cells_.begin() + static_cast<std::ptrdiff_t>(std::min(first + piece, size)),
+              cells_.begin() + static_cast<std::ptrdiff_t>(first));
+  stamps_ = other.stamps_;
+  rows_ = other.rows_;
+  blankIn_ = other.blankIn_;
   stamp_ = other.stamp_;
   row_ = other.row_;
   column_ = other.column_;
@@ -249,6 +271,7 @@ void Screen::scrollUp() {
   blank.colour = static_cast<std::uint8_t>(colour_);
   blank.background = static_cast<std::uint8_t>(background_);
   std::fill(cells_.end() - columns, cells_.end(), blank);
+  blankIn_ = -1;
   // Rows moved: each gets a stamp of its own, as two rows written by this
   // operation share its stamp and must not meet at one place.
   stampAllRows();

@@ -85,7 +85,8 @@ class Screen {
   void scrollUp();
   Cell& at(int row, int column);
   void stampAllRows();
-  static std::uint64_t freshStamp();
+  // The first of `count` stamps never given before.
+  static std::uint64_t freshStamps(std::uint64_t count);
 
   int rows_;
   std::vector<Cell> cells_;
@@ -98,6 +99,9 @@ class Screen {
   int colour_ = 7;
   int background_ = 0;
   int scrolls_ = 0;
+  // colour | background << 3 of the blanks every cell is; -1 when a cell
+  // may be something else.
+  int blankIn_ = -1;
 };
 
 }  // namespace kx73

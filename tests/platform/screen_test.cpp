@@ -301,6 +301,39 @@ TEST(ScreenClear, BlanksEveryCellAndHomesThePrintPosition) {
   EXPECT_FALSE(screen.cursorVisible());
 }
 
+// A clear right after a clear in the same colours has nothing to write;
+// after anything that wrote a cell, or in other colours, or at another
+// size, it blanks every cell again.
+TEST(ScreenClear, AgainAfterAnyWriteBlanksEveryCell) {
+  struct Case {
+    const char* name;
+    void (*write)(Screen&);
+  };
+  const Case cases[] = {
+      {"Print", [](Screen& s) { s.print("x"); }},
+      {"MoveToColumnInOtherColours", [](Screen& s) { const int was = s.colour(); s.setColour(4); s.moveToColumn(9); s.setColour(was); }},
+      {"Scroll", [](Screen& s) { s.placeCursor(24, 80); s.print("ab"); }},
+      {"CopyRow", [](Screen& s) { Screen other; other.print("y"); s.copyRow(other, 1); }},
+      {"CopyFrom", [](Screen& s) { Screen other; other.print("y"); s.copyFrom(other); }},
+      {"MoreRows", [](Screen& s) { s.setRows(25); }},
+      {"OtherColours", [](Screen& s) { s.setColour(5, 1); }},
+  };
+  for (const Case& c : cases) {
+    for (int colour : {7, 2}) {
+      Screen screen;
+      screen.setColour(colour);
+      screen.clear();
+      c.write(screen);
+      const int now = screen.colour();
+      screen.clear();
+      for (int row = 1; row <= screen.rows(); ++row) {
+        EXPECT_EQ(screen.rowText(row), std::string(80, ' ')) << c.name << " row " << row;
+        EXPECT_EQ(rowColours(screen, row), std::string(80, static_cast<char>('0' + now))) << c.name << " row " << row;
+      }
+    }
+  }
+}
+
 TEST(ScreenSize, RowsChangeAndTheLastRowScrolls) {
   Screen screen;
   fillRows(screen);

@@ -350,7 +350,7 @@ char* Renderer::writeChangedRows(char* out, const Screen& screen) {
 void Renderer::hold(const Screen& screen) {
   if (&screen != &last_) {
     if (last_.rows() != screen.rows()) {
-      last_ = screen;
+      last_.copyFrom(screen);
     } else {
       for (int row = 1; row <= screen.rows(); ++row)
         if (screen.rowStamp(row) != last_.rowStamp(row)) last_.copyRow(screen, row);
