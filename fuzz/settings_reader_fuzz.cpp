@@ -44,7 +44,7 @@ std::size_t heapInUse() {
 void checkInPieces(std::string_view bytes, const Text& fault, const SettingsStore& whole) {
   const std::size_t piece = 1 + bytes.size() % 61;
   std::size_t given = 0;
-  const MoreBytes more = [&](std::string& out, std::size_t count) {
+  const MoreBytes more = [&](ReadBytes& out, std::size_t count) {
     const std::size_t n = std::min({count, piece, bytes.size() - given});
     out.append(bytes.substr(given, n));
     given += n;

@@ -564,7 +564,7 @@ CheckResult checkSettingsPieces(const MoreBytes& more, const Messages& messages)
   // A file that cannot be read is refused as a whole, not taken for one
   // that does not load.
   bool refused = false;
-  const MoreBytes reading = [&](std::string& bytes, std::size_t count) {
+  const MoreBytes reading = [&](ReadBytes& bytes, std::size_t count) {
     try {
       return more(bytes, count);
     } catch (...) {
@@ -607,7 +607,7 @@ CheckResult checkSettingsPieces(const MoreBytes& more, const Messages& messages)
   TailCount tail;
   tail.add(std::string_view(head.bytes).substr(*extent));
   head.bytes.resize(*extent);
-  std::string piece;
+  ReadBytes piece;
   while (!head.whole) {
     piece.clear();
     head.whole = !more(piece, tailPieceSize);

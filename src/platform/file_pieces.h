@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "platform/file_texts.h"
 #include "platform/files.h"
@@ -22,22 +21,21 @@ class FilePieces {
   // `at` and returns how many (0 at the end), or a negative number when
   // the file cannot be read.
   template <class ReadSome>
-  bool more(std::string& bytes, std::size_t count, ReadSome&& readSome) {
+  bool more(ReadBytes& bytes, std::size_t count, ReadSome&& readSome) {
     if (ended_) return false;
     count = std::max<std::size_t>(count, 1);
     // No more room than the file's size asks for, and a byte to tell that it
     // grew since: a small file is not read into a whole piece's room.
     if (offset_ < size_) count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset_ + 1));
-    // One byte past the limit tells a string that would hold too much.
+    // One byte past the limit tells a buffer that would hold too much.
     const std::uint64_t room = largestReadableFile + 1 - std::min<std::uint64_t>(bytes.size(), largestReadableFile);
     count = static_cast<std::size_t>(std::min<std::uint64_t>(count, room));
-    const std::size_t used = bytes.size();
-    bytes.resize(used + count);
+    char* const at = bytes.room(count);
     std::size_t got = 0;
     while (got < count) {
-      const auto n = readSome(bytes.data() + used + got, count - got);
+      const auto n = readSome(at + got, count - got);
       if (n < 0) {
-        bytes.resize(used + got);
+        bytes.commit(got);
         fail(fatalText::cannotRead);
       }
       if (n == 0) {
@@ -46,7 +44,7 @@ class FilePieces {
       }
       got += static_cast<std::size_t>(n);
     }
-    bytes.resize(used + got);
+    bytes.commit(got);
     offset_ += got;
     if (bytes.size() > largestReadableFile) fail(fatalText::fileTooLarge);
     return !ended_;

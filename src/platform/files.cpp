@@ -202,7 +202,7 @@ bool readFileInPieces(const std::string& path, const std::function<void(const Mo
   if (stamp) *stamp = file.stamp;
   const int fd = file.fd.get();
   FilePieces pieces(static_cast<std::uint64_t>(file.st.st_size));
-  reader([&](std::string& bytes, std::size_t count) {
+  reader([&](ReadBytes& bytes, std::size_t count) {
     return pieces.more(bytes, count, [&](char* at, std::size_t n) {
       return retryOnInterrupt([&] { return ::read(fd, at, n); });
     });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/encoding.h"
+#include "platform/read_bytes.h"
 
 namespace kx73 {
 
@@ -70,7 +71,7 @@ std::string readWholeFile(const std::string& path, FileStamp* stamp = nullptr);
 // least one while the file goes on (a reader must not take a short piece
 // for the end); false once the end of the file has been reached, by this
 // call (its bytes appended all the same) or an earlier one.
-using MoreBytes = std::function<bool(std::string& bytes, std::size_t count)>;
+using MoreBytes = std::function<bool(ReadBytes& bytes, std::size_t count)>;
 
 // The file read from its start only as far as `reader` asks: `reader` is
 // called once, with a MoreBytes over the file, and what it never asks for

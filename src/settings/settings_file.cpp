@@ -33,15 +33,8 @@ constexpr std::array<char, fields * 3 + 1> emptySetLine() {
   line[3 * fields] = '\n';
   return line;
 }
-inline constexpr auto emptyComSetLine = emptySetLine<comFieldsPerSet>();
-inline constexpr auto emptyPilotSetLine = emptySetLine<pilotFieldsPerSet>();
-
-// Whether the message set `line` stands at `at`, with a byte after it
-// before `end`. Compared as a few words, the length being known.
-template <std::size_t N>
-bool emptySetAt(const char* at, const char* end, const std::array<char, N>& line) {
-  return end - at > static_cast<std::ptrdiff_t>(N) && std::memcmp(at, line.data(), N) == 0;
-}
+template <int fields>
+inline constexpr auto emptySetLineOf = emptySetLine<fields>();
 
 // Reads items one at a time from the bytes before the first end-of-file
 // byte, noting where each stood when the caller asked (--check and the
@@ -70,101 +63,128 @@ class ItemReader {
       readMore();
     }
   }
-  std::string_view text() {
-    if (const std::optional<std::string_view> plain = plainText()) return *plain;
-    return next(ItemForm::Text);
-  }
-  // Past as many as `most` empty quoted texts in a row, each with a comma
-  // or CR LF and a byte after it: most items of a file, whose value a fresh
-  // store holds already. Returns how many; it stops, having read nothing
-  // more, at any other item.
-  int skipEmptyTexts(int most) {
+  // A count: plain digits as readTexts takes them, else through next().
+  std::int16_t integer() {
     const char* const begin = data_.data();
-    const char* const end = begin + data_.size();
-    const char* const from = begin + pos_;
-    // Most calls come before an item that is not one.
-    if (end - from <= 4 || from[0] != '"' || from[1] != '"') return 0;
-    const char* at = from;
+    const char* at = begin + pos_;
+    if (data_.size() - pos_ > 4) {
+      if (const std::optional<std::string_view> digits = plainDigits(at, begin + data_.size())) {
+        pos_ = static_cast<std::size_t>(at - begin);
+        return itemInteger(*digits);
+      }
+    }
+    return itemInteger(next(ItemForm::Integer));
+  }
+
+  // Reads the next `count` items as texts, giving put(k, text) for each
+  // one that is not empty (k from 0; the text is valid until the next item
+  // is read). The usual items are read here, in one pass: runs of empty
+  // texts, which a fresh store holds already (a whole empty message set of
+  // `setFields` at a time, where the run is a message table), and texts in
+  // quotes without NULs or numbers of plain digits, taken as views into the
+  // bytes read; each right where the last one ended and followed by a
+  // comma or CR LF with a byte after it, so that the next item's place is
+  // settled too. Anything else goes the whole way through next().
+  template <int setFields = 0, class Put>
+  void readTexts(int count, Put&& put) {
+    int k = 0;
+    while (k < count) {
+      const char* const begin = data_.data();
+      const char* const end = begin + data_.size();
+      const char* at = begin + pos_;
+      while (k < count && end - at > 4) {
+        if (at[0] == '"' && at[1] == '"') {
+          const char* const from = at;
+          k += skipEmptyTexts<setFields>(at, end, count - k);
+          if (at == from) break;
+          if (spans_ != nullptr) noteEmptyTexts(from, at);
+          continue;
+        }
+        std::optional<std::string_view> text = plainQuoted(at, end);
+        if (!text) text = plainDigits(at, end);
+        if (!text) break;
+        put(k++, *text);
+      }
+      pos_ = static_cast<std::size_t>(at - begin);
+      if (k < count) put(k++, next(ItemForm::Text));
+    }
+  }
+
+ private:
+  // Past as many as `most` empty quoted texts from `at`, each with a comma
+  // or CR LF and a byte after it before `end`; returns how many.
+  template <int setFields>
+  static int skipEmptyTexts(const char*& at, const char* end, int most) {
+    const char* p = at;
     int left = most;
     while (left > 0) {
-      // A whole empty message set at a time, each with a byte after it.
-      if (left >= pilotFieldsPerSet && emptySetAt(at, end, emptyPilotSetLine)) {
-        at += emptyPilotSetLine.size();
-        left -= pilotFieldsPerSet;
-        continue;
+      if constexpr (setFields > 0) {
+        constexpr auto& line = emptySetLineOf<setFields>;
+        if (left >= setFields && end - p > static_cast<std::ptrdiff_t>(line.size()) &&
+            std::memcmp(p, line.data(), line.size()) == 0) {
+          p += line.size();
+          left -= setFields;
+          continue;
+        }
       }
-      if (left >= comFieldsPerSet && emptySetAt(at, end, emptyComSetLine)) {
-        at += emptyComSetLine.size();
-        left -= comFieldsPerSet;
-        continue;
-      }
-      if (end - at <= 4) break;
-      if (at[0] == '"' && at[1] == '"' && at[2] == ',') {
-        at += 3;
-      } else if (at[0] == '"' && at[1] == '"' && at[2] == '\r' && at[3] == '\n') {
-        at += 4;
+      if (end - p <= 4 || p[0] != '"' || p[1] != '"') break;
+      if (p[2] == ',') {
+        p += 3;
+      } else if (p[2] == '\r' && p[3] == '\n') {
+        p += 4;
       } else {
         break;
       }
       --left;
     }
-    if (spans_ != nullptr) noteEmptyTexts(from, at);
-    pos_ = static_cast<std::size_t>(at - begin);
+    at = p;
     return most - left;
   }
-  std::int16_t integer() { return itemInteger(next(ItemForm::Integer)); }
 
- private:
   // The places of the empty texts skipEmptyTexts stepped over between
   // `from` and `to`.
   void noteEmptyTexts(const char* from, const char* to) {
     for (const char* at = from; at < to; at += at[2] == ',' ? 3 : 4) {
-      const auto open = static_cast<std::size_t>(at - data_.data());
-      spans_->push_back({open, open + 1, true, true});
+      spans_->push_back({offset(at), offset(at) + 1, true, true});
     }
   }
 
-  // The length of the comma or CR LF at `at` when a byte follows it, else
-  // 0; `at` is inside the data.
-  std::size_t separatorAt(const char* at) const {
-    const char* const end = data_.data() + data_.size();
+  // The length of the comma or CR LF at `at` when a byte follows it before
+  // `end`, else 0; `at` is before `end`.
+  static std::size_t separatorAt(const char* at, const char* end) {
     if (at[0] == ',') return end - at > 1 ? 1 : 0;
     return at[0] == '\r' && end - at > 2 && at[1] == '\n' ? 2 : 0;
   }
 
-  // Most items of a file are a quoted text without NULs, or a number of
-  // plain digits, right where the last one ended and then a comma or CR
-  // LF, with a byte after it (so that the next item's place is settled
-  // too): read here with one search for the closing quote or the end of
-  // the digits, as a view into the bytes read. Anything else goes the
-  // whole way through readItem.
-  std::optional<std::string_view> plainText() {
-    const char* const begin = data_.data();
-    const char* const end = begin + data_.size();
-    const char* const first = begin + pos_;
-    if (first >= end) return std::nullopt;
-    if (*first == '"') {
-      if (mayHoldNul_) return std::nullopt;
-      const char* close = first + 1;
-      if (close < end && *close != '"') close = static_cast<const char*>(std::memchr(close, '"', end - close));
-      if (close == nullptr || close + 1 >= end) return std::nullopt;
-      const std::size_t separator = separatorAt(close + 1);
-      if (separator == 0) return std::nullopt;
-      const auto closed = static_cast<std::size_t>(close - begin);
-      if (spans_ != nullptr) spans_->push_back({pos_, closed, true, true});
-      pos_ = closed + 1 + separator;
-      return std::string_view(first + 1, static_cast<std::size_t>(close - first - 1));
-    }
+  // The quoted text without NULs at `at`, then past its separator;
+  // nothing, `at` as it was, for any other item.
+  std::optional<std::string_view> plainQuoted(const char*& at, const char* end) {
+    const char* const first = at;
+    if (*first != '"' || mayHoldNul_) return std::nullopt;
+    const auto* close = static_cast<const char*>(std::memchr(first + 1, '"', end - first - 1));
+    if (close == nullptr || close + 1 >= end) return std::nullopt;
+    const std::size_t separator = separatorAt(close + 1, end);
+    if (separator == 0) return std::nullopt;
+    if (spans_ != nullptr) spans_->push_back({offset(first), offset(close), true, true});
+    at = close + 1 + separator;
+    return std::string_view(first + 1, static_cast<std::size_t>(close - first - 1));
+  }
+
+  // The plain digits at `at`, then past their separator; nothing, `at` as
+  // it was, for any other item.
+  std::optional<std::string_view> plainDigits(const char*& at, const char* end) {
+    const char* const first = at;
     const char* last = first;
     while (last < end && *last >= '0' && *last <= '9') ++last;
     if (last == first || last >= end) return std::nullopt;
-    const std::size_t separator = separatorAt(last);
+    const std::size_t separator = separatorAt(last, end);
     if (separator == 0) return std::nullopt;
-    const auto ended = static_cast<std::size_t>(last - begin);
-    if (spans_ != nullptr) spans_->push_back({pos_, ended, false, false});
-    pos_ = ended + separator;
+    if (spans_ != nullptr) spans_->push_back({offset(first), offset(last), false, false});
+    at = last + separator;
     return std::string_view(first, static_cast<std::size_t>(last - first));
   }
+
+  std::size_t offset(const char* at) const { return static_cast<std::size_t>(at - data_.data()); }
 
   // The next piece, at least as large as the item begun so far, so that a
   // long item is not scanned again for every piece of it; a short read
@@ -199,7 +219,7 @@ class ItemReader {
 // Reads every item into a store made from the file's counts, run by run in
 // the layout's order.
 SettingsStore readItems(ItemReader& in) {
-  Text header(in.text());
+  Text header(in.next(ItemForm::Text));
   std::int16_t counts[fileCountItems];
   for (std::int16_t& count : counts) count = in.integer();
   // Counts the tables, the pages or the writer cannot take end the load
@@ -210,30 +230,32 @@ SettingsStore readItems(ItemReader& in) {
   }
   const std::int16_t mainCount = counts[static_cast<int>(FileCount::Main)];
   const std::int16_t envCount = counts[static_cast<int>(FileCount::Env)];
-  const ItemLayout layout{envCount, counts[static_cast<int>(FileCount::Com)],
-                          counts[static_cast<int>(FileCount::Pilot)]};
+  const std::int16_t comCount = counts[static_cast<int>(FileCount::Com)];
+  const std::int16_t pilotCount = counts[static_cast<int>(FileCount::Pilot)];
 
-  // The store is fresh: an empty text leaves its entry or field as it is.
-  SettingsStore store(mainCount, envCount);
-  store.MainItems[0] = std::move(header);
-  // Each run of items in the layout's order, `put` taking an item's number
-  // and its text.
-  auto run = [&](int first, int end, auto&& put) {
-    for (int i = first; i < end; ++i) {
-      i += in.skipEmptyTexts(end - i);
-      if (i < end) put(i, in.text());
-    }
+  // The store is fresh: an empty text leaves its field as it is, and the
+  // entries are made in their places, in order, each once.
+  SettingsStore store;
+  store.mainCount = mainCount;
+  store.envCount = envCount;
+  // Entries k + 1 of `items`, from the run's item k, the entries before it
+  // empty.
+  auto entries = [](std::vector<Text>& items) {
+    return [&items](int k, std::string_view text) {
+      const auto at = static_cast<std::size_t>(k) + 1;
+      if (items.size() < at) items.resize(at);
+      items.emplace_back(text);
+    };
   };
-  run(ItemLayout::firstMain, ItemLayout::firstEnv, [&](int i, std::string_view text) {
-    store.MainItems[static_cast<std::size_t>(ItemLayout::mainSetting(i))] = text;
-  });
-  run(ItemLayout::firstEnv, layout.firstCom(), [&](int i, std::string_view text) {
-    store.EnvEntries[static_cast<std::size_t>(i - ItemLayout::firstEnv + 1)] = text;
-  });
-  run(layout.firstCom(), layout.firstPilot(),
-      [&](int i, std::string_view text) { store.ComMessageFields.set(i - layout.firstCom() + 1, text); });
-  run(layout.firstPilot(), layout.total(),
-      [&](int i, std::string_view text) { store.PilotMessageFields.set(i - layout.firstPilot() + 1, text); });
+  store.MainItems.reserve(static_cast<std::size_t>(mainCount) + 1);
+  store.MainItems.push_back(std::move(header));
+  in.readTexts(mainItemsInFile, entries(store.MainItems));
+  store.MainItems.resize(static_cast<std::size_t>(mainCount) + 1);
+  store.EnvEntries.reserve(static_cast<std::size_t>(envCount) + 1);
+  in.readTexts(envCount, entries(store.EnvEntries));
+  store.EnvEntries.resize(static_cast<std::size_t>(envCount) + 1);
+  in.readTexts<comFieldsPerSet>(comCount, [&](int k, std::string_view text) { store.ComMessageFields.set(k + 1, text); });
+  in.readTexts<pilotFieldsPerSet>(pilotCount, [&](int k, std::string_view text) { store.PilotMessageFields.set(k + 1, text); });
   return store;
 }
 

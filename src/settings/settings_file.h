@@ -58,7 +58,7 @@ void readSettings(std::string_view bytes, SettingsStore& store, std::vector<Item
 // The first bytes of a file as far as they were read, and whether they are
 // the whole file.
 struct FileHead {
-  std::string bytes;
+  ReadBytes bytes;
   bool whole = false;
 };
 // The piece a file is read in: the settings a save writes fit in one.

@@ -7,12 +7,16 @@
 
 namespace kx73 {
 
-FixedFieldTable::FixedFieldTable(int count, std::size_t width)
-    : count_(count), width_(width), blank_(width, ' '), held_(static_cast<std::size_t>(count) + 1, 0) {}
+FixedFieldTable::FixedFieldTable(int count, std::size_t width) : count_(count), width_(width) {
+  if (width_ > sharedBlanks.size()) wideBlank_.assign(width_, ' ');
+}
 
 FixedFieldTable::FixedFieldTable(const FixedFieldTable& other)
-    : count_(other.count_), width_(other.width_), blank_(other.blank_), held_(other.held_) {
+    : count_(other.count_), width_(other.width_), wideBlank_(other.wideBlank_) {
   if (!other.fields_) return;
+  const auto flags = static_cast<std::size_t>(count_) + 1;
+  held_ = std::make_unique_for_overwrite<unsigned char[]>(flags);
+  std::copy_n(other.held_.get(), flags, held_.get());
   fields_ = std::make_unique_for_overwrite<char[]>(offset(count_) + width_);
   for (int k = 0; k <= count_; ++k)
     if (held_[static_cast<std::size_t>(k)])
@@ -31,7 +35,10 @@ void FixedFieldTable::outOfRange(int k) {
 // The text (at most width bytes) into field k, blanks after it; in place,
 // since the text may be a view into this table.
 void FixedFieldTable::store(int k, std::string_view text) {
-  if (!fields_) fields_ = std::make_unique_for_overwrite<char[]>(offset(count_) + width_);
+  if (!fields_) {
+    held_ = std::make_unique<unsigned char[]>(static_cast<std::size_t>(count_) + 1);
+    fields_ = std::make_unique_for_overwrite<char[]>(offset(count_) + width_);
+  }
   if (text.size() > width_) text = text.substr(0, width_);
   char* field = fields_.get() + offset(k);
   Text::traits_type::move(field, text.data(), text.size());
@@ -39,7 +46,9 @@ void FixedFieldTable::store(int k, std::string_view text) {
   held_[static_cast<std::size_t>(k)] = 1;
 }
 
-void FixedFieldTable::clear() { held_.assign(held_.size(), 0); }
+void FixedFieldTable::clear() {
+  if (held_) std::fill_n(held_.get(), static_cast<std::size_t>(count_) + 1, 0);
+}
 
 // Freshly made fields are blank already.
 SettingsStore::SettingsStore(std::int16_t mainItemCount, std::int16_t envEntryCount)

@@ -4,6 +4,7 @@
 // 1..1008 (element 0 unused).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -17,10 +18,10 @@ namespace kx73 {
 // Fields that are always exactly `width` bytes: a text is cut byte-wise or
 // filled with blanks when it is stored. All fields share one buffer, field k
 // at k * width (field 0 unused), made once, whole, at the first set() of a
-// text that is not blank: a table of blank fields (most of a file's) costs
-// neither the buffer nor blanks, and the buffer never moves, so a text may
-// be a view into the table itself. A field never given a text reads as
-// the one blank field.
+// text that is not blank, with a flag per field: a table of blank fields
+// (most of a file's) costs neither the buffer nor blanks, and the buffer
+// never moves, so a text may be a view into the table itself. A field
+// never given a text reads as the one blank field.
 class FixedFieldTable {
  public:
   FixedFieldTable(int count, std::size_t width);
@@ -32,13 +33,13 @@ class FixedFieldTable {
   // Field k, 0..count; valid until the table is changed or destroyed.
   std::string_view operator()(int k) const {
     checkIndex(k);
-    return held_[static_cast<std::size_t>(k)] ? std::string_view(fields_.get() + offset(k), width_) : blank_;
+    return held_ && held_[static_cast<std::size_t>(k)] ? std::string_view(fields_.get() + offset(k), width_) : blank();
   }
   void set(int k, std::string_view text) {
     checkIndex(k);
     // A blank text makes the field blank again: the usual field of a load.
     if (text.empty() || text.find_first_not_of(' ') == std::string_view::npos) {
-      held_[static_cast<std::size_t>(k)] = 0;
+      if (held_) held_[static_cast<std::size_t>(k)] = 0;
       return;
     }
     store(k, text);
@@ -55,12 +56,21 @@ class FixedFieldTable {
   [[noreturn]] static void outOfRange(int k);
   std::size_t offset(int k) const { return static_cast<std::size_t>(k) * width_; }
   void store(int k, std::string_view text);
+  // Blanks enough for the fields of every table of the file, shared.
+  static constexpr std::array<char, 64> sharedBlanks = [] {
+    std::array<char, 64> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  std::string_view blank() const {
+    return width_ <= sharedBlanks.size() ? std::string_view(sharedBlanks.data(), width_) : std::string_view(wideBlank_);
+  }
 
   int count_;
   std::size_t width_;
-  Text blank_;                        // one blank field: every field not held
-  std::vector<unsigned char> held_;  // fields 0..count given a text: 1
-  std::unique_ptr<char[]> fields_;    // width bytes per field; a held field's are its text and blanks
+  Text wideBlank_;                         // the blank field, where the shared blanks are too few
+  std::unique_ptr<unsigned char[]> held_;  // fields 0..count given a text: 1; made with the buffer
+  std::unique_ptr<char[]> fields_;         // width bytes per field; a held field's are its text and blanks
 };
 
 struct SettingsStore {

@@ -455,9 +455,9 @@ TEST(Check, ReadInPiecesItFindsWhatTheWholeFileGives) {
     for (std::size_t piece : {1u, 2u, 3u, 5u, 64u, 333u, 4096u, 100000u}) {
       SCOPED_TRACE(std::string(row.name) + ", pieces of " + std::to_string(piece));
       std::size_t given = 0;
-      const MoreBytes more = [&](std::string& bytes, std::size_t count) {
+      const MoreBytes more = [&](ReadBytes& bytes, std::size_t count) {
         const std::size_t n = std::min({count, piece, row.bytes.size() - given});
-        bytes.append(row.bytes, given, n);
+        bytes.append(std::string_view(row.bytes).substr(given, n));
         given += n;
         return given < row.bytes.size();
       };

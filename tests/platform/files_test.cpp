@@ -245,16 +245,16 @@ TEST(ReadWholeFile, FilesAboveTheLimitAreReported) {
 // the bytes so far) until it returns false or the file ends; the bytes.
 std::string readInPieces(const std::string& path, std::size_t piece, FileStamp* stamp,
                          const std::function<bool(const std::string&)>& after = [](const std::string&) { return true; }) {
-  std::string bytes;
+  ReadBytes bytes;
   const bool found = readFileInPieces(
       path,
       [&](const MoreBytes& more) {
-        while (more(bytes, piece) && after(bytes)) {
+        while (more(bytes, piece) && after(std::string(bytes.view()))) {
         }
       },
       stamp);
   EXPECT_TRUE(found) << path;
-  return bytes;
+  return std::string(bytes.view());
 }
 
 TEST(ReadFileInPieces, ReadsTheStartAsFarAsAskedWithTheWholeFilesStamp) {
@@ -338,7 +338,7 @@ TEST(ReadFileInPieces, TheLimitIsOnWhatTheReaderKeeps) {
   writeFileBytes(path, "");
   if (::truncate(path.c_str(), static_cast<off_t>(largestReadableFile + 1)) != 0) GTEST_SKIP() << "no sparse file";
   std::uint64_t total = 0;
-  std::string piece;
+  ReadBytes piece;
   EXPECT_TRUE(readFileInPieces(path, [&](const MoreBytes& more) {
     for (bool goesOn = true; goesOn; total += piece.size()) {
       piece.clear();

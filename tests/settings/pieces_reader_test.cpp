@@ -31,7 +31,7 @@ struct PieceSource {
   std::size_t piece;
   std::size_t given = 0;
   MoreBytes more() {
-    return [this](std::string& bytes, std::size_t count) {
+    return [this](ReadBytes& bytes, std::size_t count) {
       const std::size_t n = std::min({count, piece, file.size() - given});
       bytes.append(file.substr(given, n));
       given += n;
@@ -142,10 +142,10 @@ TEST(PiecesReader, ALongItemIsNotReadAgainForEveryPiece) {
   const std::string bytes = withFields("\"c\",\"" + std::string(4 << 20, 'x') + "\"\r\n" + std::string(8 << 20, 'z'));
   std::size_t asks = 0;
   std::size_t given = 0;
-  const MoreBytes more = [&](std::string& out, std::size_t count) {
+  const MoreBytes more = [&](ReadBytes& out, std::size_t count) {
     ++asks;
     const std::size_t n = std::min(count, bytes.size() - given);
-    out.append(bytes, given, n);
+    out.append(std::string_view(bytes).substr(given, n));
     given += n;
     return given < bytes.size();
   };

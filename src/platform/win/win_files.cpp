@@ -676,7 +676,7 @@ bool readFileInPieces(const std::string& path, const std::function<void(const Mo
     stampFile(*stamp, info);
   }
   FilePieces pieces(info.size);
-  reader([&](std::string& bytes, std::size_t count) {
+  reader([&](ReadBytes& bytes, std::size_t count) {
     return pieces.more(bytes, count, [&](char* at, std::size_t n) -> std::int64_t {
       DWORD got = 0;
       if (!ReadFile(h.get(), at, static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30)), &got, nullptr)) return -1;
