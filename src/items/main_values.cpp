@@ -113,8 +113,9 @@ ValueDisplay::ValueDisplay(const SettingsStore& store, int item, const MainItemR
     : place{row.row, columnLayout(row.column).valueColumn}, text(columnLayout(row.column).valueCells) {
   const Text& value = store.MainItems[static_cast<std::size_t>(item)];
   const ItemKind kind = row.shown;
-  const double x = (kind == ItemKind::Emblem || kind == ItemKind::Unlabelled) ? 0.0 : parseNumber(value);
-  const int v = toInt16(x);
+  const NumberValue number = (kind == ItemKind::Emblem || kind == ItemKind::Unlabelled) ? NumberValue{0.0, 0} : numberValue(value);
+  const double x = number.x;
+  const int v = number.v;
   RoomText& shown = text;
   switch (kind) {
     case ItemKind::Colour:
@@ -215,7 +216,7 @@ MainChange mainChangeOf(const SettingsStore& store, int item, ValueChange change
   }
 
   const int delta = change.amount;
-  const int old = toInt16(parseNumber(value));
+  const int old = numberValue(value).v;
   int next = old + delta;
   switch (row->change) {
     case ChangeRule::Wrap:

@@ -500,6 +500,19 @@ double parseNumber(std::string_view text) {
   return parseRadix(in);
 }
 
+NumberValue numberValue(std::string_view text) {
+  // A whole number of up to 15 digits is exact in a double, and toInt16
+  // only saturates it.
+  if (!text.empty() && text.size() <= 15) {
+    long long whole = 0;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') whole = whole * 10 + (text[i++] - '0');
+    if (i == text.size()) return {static_cast<double>(whole), static_cast<std::int16_t>(std::min(whole, 32767LL))};
+  }
+  const double x = parseNumber(text);
+  return {x, toInt16(x)};
+}
+
 std::int16_t toInt16(double x) {
   return static_cast<std::int16_t>(roundClamped(x, -32768.0, 32767.0));
 }

@@ -44,6 +44,13 @@ double parseNumber(std::string_view text);
 // Nearest integer, ties to even; saturate outside their range (NaN gives 0).
 std::int16_t toInt16(double x);
 std::int32_t toInt32(double x);
+// A text's number and its 16-bit integer, parseNumber(text) and toInt16
+// of it, read once: plain digits, most of a file's numbers, at once.
+struct NumberValue {
+  double x;
+  std::int16_t v;
+};
+NumberValue numberValue(std::string_view text);
 // a - b * trunc(a / b), for b > 0: the sign of a.
 std::int32_t remainder32(std::int32_t a, std::int32_t b);
 

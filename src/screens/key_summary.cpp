@@ -4,6 +4,7 @@
 #include "screens/key_summary.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -21,9 +22,19 @@ constexpr int textColumn = 5;
 constexpr int textCells = Screen::columns - 2 * (textColumn - 1);  // 72
 
 // The frame in ASCII: CP932's box characters are ambiguous in width, and
-// a terminal that draws them narrow shows a dashed line.
-const Text corner{"+"};
-const Text vertical{"|"};
+// a terminal that draws them narrow shows a dashed line. Its rows are made
+// at compile time: the edges and what lies between them.
+using FrameRow = std::array<char, Screen::columns>;
+constexpr FrameRow frameRow(char edge, char between) {
+  FrameRow row{};
+  row.fill(between);
+  row.front() = row.back() = edge;
+  return row;
+}
+constexpr FrameRow rule = frameRow('+', '-');
+constexpr FrameRow inside = frameRow('|', ' ');
+
+std::string_view text(const FrameRow& row) { return {row.data(), row.size()}; }
 
 struct KeyLine {
   std::string_view keys;
@@ -113,11 +124,9 @@ std::string_view pageName(const SummaryTexts& texts, int page) {
 
 // The frame and a blank inside, so nothing of the page shows through.
 void drawFrame(Screen& screen) {
-  const Text rule = corner + Text(Screen::columns - 2, '-') + corner;
-  printAt(screen, top, 1, 7, rule);
-  for (int row = top + 1; row < bottom; ++row)
-    printAt(screen, row, 1, 7, vertical + Text(Screen::columns - 2, ' ') + vertical);
-  printAt(screen, bottom, 1, 7, rule);
+  printAt(screen, top, 1, 7, text(rule));
+  for (int row = top + 1; row < bottom; ++row) printAt(screen, row, 1, 7, text(inside));
+  printAt(screen, bottom, 1, 7, text(rule));
 }
 
 // A path too long for its rows keeps its end, where the file's name is.

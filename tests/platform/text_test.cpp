@@ -278,6 +278,21 @@ TEST(ParseNumber, OnlyOneHundredTwentyEightBytesTakePart) {
   EXPECT_EQ(parseNumber(s127), 123);
 }
 
+// numberValue reads plain digits by itself: the same number and integer as
+// parseNumber and toInt16 give, at the edges of its own path and past them.
+TEST(NumberValue, SameAsParseNumberAndToInt16) {
+  const std::string texts[] = {
+      "", "0", "7", "0007", "32767", "32768", "99999", "-1", "+5", " 5", "5 ", "2.5", "3.5", "&H10",
+      "\x82\x50\x82\x51",  // １２
+      "123456789012345", "1234567890123456", "12345678901234567890", std::string("4\0" "5", 3), "8\x82",
+  };
+  for (const std::string& text : texts) {
+    const NumberValue number = numberValue(text);
+    EXPECT_EQ(number.x, parseNumber(text)) << hexBytes(text);
+    EXPECT_EQ(number.v, toInt16(parseNumber(text))) << hexBytes(text);
+  }
+}
+
 TEST(ToInt, RoundsHalfToEven) {
   const struct {
     double x;
