@@ -212,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"HexLowerCase", "&hff", 255},
         NumberCase{"HexFullWidth", "\x81\x95\x82\x67\x82\x50\x82\x60", 26},  // ＆Ｈ１Ａ
         NumberCase{"HexStopsAtNonDigit", "&H1G", 1},
+        NumberCase{"HexNine", "&H99", 153},
         NumberCase{"HexNoBlanks", "&H1 2", 1},
         NumberCase{"HexUnsigned", "&HFFFF", 65535},
         NumberCase{"HexBeyond16Bits", "&H10000", 65536},
