@@ -128,34 +128,41 @@ constexpr std::array<Glyph, 256> singleGlyphs(bool shiftJis) {
 constexpr std::array<Glyph, 256> utf8Singles = singleGlyphs(false);
 constexpr std::array<Glyph, 256> shiftJisSingles = singleGlyphs(true);
 
-// The UTF-8 glyph of every lead/trail pair, made from the character set's
-// table at compile time: one look-up per double-byte character a frame
-// writes. A pair that is no character shows as "??".
-using PairGlyphs = std::array<std::array<Glyph, cp932::kTrailBytes>, cp932::kLeadBytes>;
+// The UTF-8 glyph of every lead byte and any byte after it, made from the
+// character set's table at compile time: one look-up per double-byte
+// character a frame writes. A pair that is no character shows as "??":
+// every trail byte outside 0x40..0xFC, and the last row, which all bytes
+// that are no lead byte look up.
+constexpr int pairRows = cp932::kLeadBytes + 1;
+using PairGlyphs = std::array<std::array<Glyph, 256>, pairRows>;
 constexpr PairGlyphs pairGlyphs() {
   PairGlyphs glyphs{};
+  for (auto& row : glyphs) row.fill(noCharacter);
   for (int row = 0; row < cp932::kLeadBytes; ++row) {
     for (int column = 0; column < cp932::kTrailBytes; ++column) {
       const char32_t cp = cp932::kDoubleByte[row][column];
       // The character set has none: a control would reach the terminal as it is.
       if (cp != 0 && cp < 0xA0) throw "a double-byte character that is a control";
-      glyphs[row][column] = cp == 0 ? noCharacter
-                                    : utf8Glyph(cp, wideCodePoint(cp) ? 0 : mayBeNarrow);
+      if (cp != 0) glyphs[row][0x40 + column] = utf8Glyph(cp, wideCodePoint(cp) ? 0 : mayBeNarrow);
     }
   }
   return glyphs;
 }
 constexpr PairGlyphs utf8Pairs = pairGlyphs();
 
-// The glyph of a lead and trail byte. Lead bytes 0x81..0x9F and
-// 0xE0..0xFC are the table's rows; any other lead byte, and any trail byte
-// outside its columns, is no character.
-inline const Glyph& pairGlyph(unsigned char lead, unsigned char trail) {
-  const unsigned row = lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31u;
-  const unsigned column = trail - 0x40u;
-  if (row < cp932::kLeadBytes && column < cp932::kTrailBytes) return utf8Pairs[row][column];
-  return noCharacter;
-}
+// The row of each lead byte: 0x81..0x9F and 0xE0..0xFC in order, any other
+// byte the row of no characters.
+constexpr std::array<std::uint8_t, 256> leadRows = [] {
+  std::array<std::uint8_t, 256> rows{};
+  for (unsigned b = 0; b < 256; ++b) {
+    rows[b] = b >= 0x81 && b <= 0x9F ? static_cast<std::uint8_t>(b - 0x81)
+              : b >= 0xE0 && b <= 0xFC ? static_cast<std::uint8_t>(b - 0xE0 + 31)
+                                        : std::uint8_t{cp932::kLeadBytes};
+  }
+  return rows;
+}();
+
+inline const Glyph& pairGlyph(unsigned char lead, unsigned char trail) { return utf8Pairs[leadRows[lead]][trail]; }
 
 }  // namespace
 
@@ -180,6 +187,18 @@ void Renderer::setTerminalSize(int columns, int rows) {
 // (CUP, the column left out when it is 1). Only sequences: no control
 // byte (BS, CR, LF) that output processing or a data check could mistake.
 char* Renderer::writeMove(char* out, int fromRow, int fromColumn, int row, int column) {
+  auto absolute = [&] {
+    *out++ = '\x1b';
+    *out++ = '[';
+    out = putNumber(out, row);
+    if (column > 1) {
+      *out++ = ';';
+      out = putNumber(out, column);
+    }
+    *out++ = 'H';
+    return out;
+  };
+  if (fromRow < 1) return absolute();  // from anywhere: a full frame's every row
   auto digits = [](int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; };
   // ESC [ n final, n left out when it is 1 (the default).
   auto relative = [&](int n, char final) {
@@ -194,27 +213,26 @@ char* Renderer::writeMove(char* out, int fromRow, int fromColumn, int row, int c
   const int across = column == fromColumn ? 0 : byColumns ? relativeBytes(columns) : 3 + digits(column);
   const int rows = row > fromRow ? row - fromRow : fromRow - row;
   const int vertical = row == fromRow ? 0 : relativeBytes(rows);
-  const int absolute = 3 + digits(row) + (column > 1 ? 1 + digits(column) : 0);
-  if (fromRow < 1 || vertical + across > absolute) {
-    out = put(out, "\x1b[");
-    out = putNumber(out, row);
-    if (column > 1) {
-      *out++ = ';';
-      out = putNumber(out, column);
-    }
-    *out++ = 'H';
-  } else {
-    if (row != fromRow) relative(rows, row > fromRow ? 'B' : 'A');
-    if (column != fromColumn && byColumns) {
-      relative(columns, column > fromColumn ? 'C' : 'D');
-    } else if (column != fromColumn) {
-      out = put(out, "\x1b[");
-      out = putNumber(out, column);
-      *out++ = 'G';
-    }
+  if (vertical + across > 3 + digits(row) + (column > 1 ? 1 + digits(column) : 0)) return absolute();
+  if (row != fromRow) relative(rows, row > fromRow ? 'B' : 'A');
+  if (column != fromColumn && byColumns) {
+    relative(columns, column > fromColumn ? 'C' : 'D');
+  } else if (column != fromColumn) {
+    *out++ = '\x1b';
+    *out++ = '[';
+    out = putNumber(out, column);
+    *out++ = 'G';
   }
   return out;
 }
+
+// Most changes are of the colour alone, on the black the editor paints:
+// those are ready-made.
+constexpr std::array<std::array<char, 5>, 8> colourOnly = [] {
+  std::array<std::array<char, 5>, 8> sequences{};
+  for (std::size_t c = 0; c < 8; ++c) sequences[c] = {'\x1b', '[', '3', ansiDigit[c], 'm'};
+  return sequences;
+}();
 
 // Only what changed: once the terminal's attributes are known, a colour, a
 // background or reverse video alone; from unknown ones, a reset first.
@@ -222,31 +240,43 @@ char* Renderer::writeAttributes(char* out, int from, int attributes) {
   const int colour = attributes & 7;
   const int background = attributes >> 3 & 7;
   const bool reverse = attributes & 64;
-  out = put(out, "\x1b[");
+  *out++ = '\x1b';
+  *out++ = '[';
   if (from < 0) {
-    out = put(out, "0;3");
-    *out++ = ansiDigit[colour];
-    out = put(out, ";4");
-    *out++ = ansiDigit[background];
-    if (reverse) out = put(out, ";7");
+    const char all[] = {'0', ';', '3', ansiDigit[colour], ';', '4', ansiDigit[background], ';', '7'};
+    std::memcpy(out, all, sizeof all);
+    out += reverse ? sizeof all : sizeof all - 2;
   } else {
-    bool first = true;
-    auto part = [&](std::string_view text) {
-      if (!first) *out++ = ';';
-      first = false;
-      out = put(out, text);
-    };
-    if (colour != (from & 7)) {
-      part("3");
+    const int changed = from ^ attributes;
+    char* const first = out;
+    if (changed & 7) {
+      *out++ = '3';
       *out++ = ansiDigit[colour];
     }
-    if (background != (from >> 3 & 7)) {
-      part("4");
+    if (changed & 7 << 3) {
+      if (out != first) *out++ = ';';
+      *out++ = '4';
       *out++ = ansiDigit[background];
     }
-    if (reverse != static_cast<bool>(from & 64)) part(reverse ? "7" : "27");
+    if (changed & 64) {
+      if (out != first) *out++ = ';';
+      if (!reverse) *out++ = '2';
+      *out++ = '7';
+    }
   }
   *out++ = 'm';
+  return out;
+}
+
+inline char* Renderer::setAttributes(char* out, TerminalState& t, int attributes) {
+  if (attributes == t.attributes) return out;
+  if (t.attributes >= 0 && ((t.attributes ^ attributes) & ~7) == 0) {
+    std::memcpy(out, colourOnly[static_cast<std::size_t>(attributes & 7)].data(), 5);
+    out += 5;
+  } else {
+    out = writeAttributes(out, t.attributes, attributes);
+  }
+  t.attributes = attributes;
   return out;
 }
 

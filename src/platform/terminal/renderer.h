@@ -97,13 +97,7 @@ class Renderer {
     }
     return out;
   }
-  static char* setAttributes(char* out, TerminalState& t, int attributes) {
-    if (attributes != t.attributes) {
-      out = writeAttributes(out, t.attributes, attributes);
-      t.attributes = attributes;
-    }
-    return out;
-  }
+  static char* setAttributes(char* out, TerminalState& t, int attributes);
   // Where the terminal's cursor is after `width` cells written from
   // `column`: behind them, but not known after a glyph of unsure width, and
   // after column 80 not even its row (a terminal may have wrapped).
