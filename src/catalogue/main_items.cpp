@@ -15,8 +15,10 @@ constexpr auto R = ItemColumn::Right;
 using K = ItemKind;
 using C = ChangeRule;
 
+}  // namespace
+
 // column, row, shown, change, low, high, above, help, quoted
-constexpr std::array<MainItemRow, lastPlacedItem> rows{{
+constexpr std::array<MainItemRow, lastPlacedItem> mainItemRows{{
     {L, 3, K::Colour, C::Wrap, 1, 7, 1, 1},
     {L, 4, K::Colour, C::Wrap, 1, 7, 1, 2},
     {L, 5, K::Colour, C::Wrap, 1, 7, 1, 3},
@@ -59,18 +61,20 @@ constexpr std::array<MainItemRow, lastPlacedItem> rows{{
     {R, 22, K::Unlabelled, C::None, 0, 0, 0, 38},
 }};
 
-constexpr ItemColumnLayout left{.categoryColumn = 1,
-                                .markerColumn = 7,
-                                .labelColumn = 9,
-                                .valueColumn = 30,
-                                .valueCells = 25,
-                                .entryBlankingColumn = 46};
-constexpr ItemColumnLayout right{.categoryColumn = 47,
-                                 .markerColumn = 53,
-                                 .labelColumn = 55,
-                                 .valueColumn = 69,
-                                 .valueCells = 12,
-                                 .entryBlankingColumn = 79};
+constexpr ItemColumnLayout leftColumnLayout{.categoryColumn = 1,
+                                            .markerColumn = 7,
+                                            .labelColumn = 9,
+                                            .valueColumn = 30,
+                                            .valueCells = 25,
+                                            .entryBlankingColumn = 46};
+constexpr ItemColumnLayout rightColumnLayout{.categoryColumn = 47,
+                                             .markerColumn = 53,
+                                             .labelColumn = 55,
+                                             .valueColumn = 69,
+                                             .valueCells = 12,
+                                             .entryBlankingColumn = 79};
+
+namespace {
 
 constexpr bool isMarker(std::string_view token, char marker) { return token.size() == 1 && token[0] == marker; }
 
@@ -96,21 +100,10 @@ constexpr std::array<ItemLabels, lastPlacedItem> labelsFromList() {
   }
   return labels;
 }
-constexpr std::array<ItemLabels, lastPlacedItem> labels = labelsFromList();
 
 }  // namespace
 
-const MainItemRow* mainItemRow(int item) {
-  if (item < 1 || item > lastPlacedItem) return nullptr;
-  return &rows[static_cast<std::size_t>(item - 1)];
-}
-
-const ItemColumnLayout& columnLayout(ItemColumn column) { return column == ItemColumn::Left ? left : right; }
-
-ItemLabels itemLabels(int item) {
-  if (item < 1 || item > lastPlacedItem) return {};
-  return labels[static_cast<std::size_t>(item - 1)];
-}
+constexpr std::array<ItemLabels, lastPlacedItem> mainItemLabels = labelsFromList();
 
 // An item the page cannot place would stand on in the column of the
 // nearest placed item: off the page body.

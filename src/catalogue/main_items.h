@@ -76,10 +76,6 @@ inline constexpr std::array<int, 4> mainItemFileLineEnds{5, 12, 18, mainItemsInF
 inline constexpr int numberEntryCells = 5;
 inline constexpr int emblemEntryCells = 10;
 
-// The row of a placed item, nullptr for any other number.
-const MainItemRow* mainItemRow(int item);
-const ItemColumnLayout& columnLayout(ItemColumn column);
-
 // The page-1 list's labels of an item: its own, and its category's when the
 // item is the first of its category (else nullptr); both nullptr for an item
 // the list does not name. A label stands on the item's row.
@@ -87,7 +83,27 @@ struct ItemLabels {
   const std::string_view* category = nullptr;
   const std::string_view* label = nullptr;
 };
-ItemLabels itemLabels(int item);
+
+// The tables behind the look-ups below, items 1..38 from index 0.
+extern const std::array<MainItemRow, lastPlacedItem> mainItemRows;
+extern const std::array<ItemLabels, lastPlacedItem> mainItemLabels;
+extern const ItemColumnLayout leftColumnLayout;
+extern const ItemColumnLayout rightColumnLayout;
+
+// The look-ups are inline: the page asks them for every item it draws, the
+// reader for every item it reads.
+// The row of a placed item, nullptr for any other number.
+inline const MainItemRow* mainItemRow(int item) {
+  if (item < 1 || item > lastPlacedItem) return nullptr;
+  return &mainItemRows[static_cast<std::size_t>(item - 1)];
+}
+inline const ItemColumnLayout& columnLayout(ItemColumn column) {
+  return column == ItemColumn::Left ? leftColumnLayout : rightColumnLayout;
+}
+inline ItemLabels itemLabels(int item) {
+  if (item < 1 || item > lastPlacedItem) return {};
+  return mainItemLabels[static_cast<std::size_t>(item - 1)];
+}
 
 // Where an item's value stands; for an item the page cannot place, a row
 // outside the page body.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -211,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"HexLowerCase", "&hff", 255},
         NumberCase{"HexFullWidth", "\x81\x95\x82\x67\x82\x50\x82\x60", 26},  // ＆Ｈ１Ａ
         NumberCase{"HexStopsAtNonDigit", "&H1G", 1},
+        NumberCase{"HexNine", "&H99", 153},
         NumberCase{"HexNoBlanks", "&H1 2", 1},
         NumberCase{"HexUnsigned", "&HFFFF", 65535},
         NumberCase{"HexBeyond16Bits", "&H10000", 65536},
@@ -362,6 +364,47 @@ TEST(FixedField, ExactWidth) {
   EXPECT_EQ(fixedField("abc", 0), "");
   EXPECT_EQ(fixedField("A\x83\x41", 2), "A\x83");  // cut byte-wise
   for (std::size_t w : {0u, 1u, 30u, 40u}) EXPECT_EQ(fixedField(long25, w).size(), w);
+}
+
+// A RoomText is the byte-wise cut at its room of what the functions give:
+// each append against its function, for texts that end on, across and
+// after a double-byte character, in rooms from none to more than a row.
+TEST(RoomText, AppendsAreTheFunctionsCutAtTheRoom) {
+  const std::string texts[] = {
+      "", "7", "ABC", "50%  ", "\x83\x41\x82\x60",  // アＡ
+      "A\x82\xa0\x82\xa2",                          // Aあい
+      "1\x81", "\xb6\xde", std::string(90, 'Z'), "\x82\xa0" + std::string(85, 'x'),
+  };
+  for (const std::size_t room : {0u, 1u, 2u, 3u, 5u, 12u, 25u, 80u, 100u}) {
+    const std::size_t cut = std::min<std::size_t>(room, RoomText::capacity);
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(hexBytes(text) + " in " + std::to_string(room));
+      RoomText plain(room);
+      plain.append(text);
+      EXPECT_EQ(plain, leftBytes(text, cut));
+      plain.blankCutCharacter();
+      EXPECT_EQ(plain, fitCells(text, cut));
+      RoomText wide(room);
+      wide.appendFullWidth(text);
+      EXPECT_EQ(wide, leftBytes(fullWidth(text), cut));
+      RoomText fitted(room);
+      fitted.append("-");
+      fitted.appendFitted(text, 4);
+      EXPECT_EQ(fitted, leftBytes("-" + fitCells(text, 4), cut));
+      RoomText filled(room);
+      filled.append(text);
+      filled.fillTo(22);
+      EXPECT_EQ(filled, leftBytes(fixedField(text, std::max<std::size_t>(text.size(), 22)), cut));
+    }
+    for (const std::int32_t n : {0, 7, -5, 32767, -2147483647 - 1}) {
+      RoomText digits(room);
+      digits.appendDecimal(n);
+      EXPECT_EQ(digits, leftBytes(trimmedDecimal(n), cut)) << n;
+      RoomText wide(room);
+      wide.appendFullWidthDecimal(n);
+      EXPECT_EQ(wide, leftBytes(fullWidthDecimal(n), cut)) << n;
+    }
+  }
 }
 
 TEST(Trim, CharacterAware) {
