@@ -69,8 +69,7 @@ Position runPages(Console& console, SettingsStore& store, KeySummaryTerminal& ke
 
 EditorOutcome runSequence(Console& console, SettingsStore& store, const EditorSetup& setup,
                           KeySummaryTerminal& keySummary) {
-  console.takeScreen();
-  console.clearScreen();
+  console.takeScreen();  // cleared
   console.setColour(Colour::White, Colour::Black);
   SavePlan plan;
   plan.rescueDirectories =

@@ -19,11 +19,8 @@
 
 namespace kx73 {
 
-// The cells start as blanks in the default colours, which are the
-// screen's: cleared already.
 Screen::Screen(int rows)
     : rows_(std::max(rows, 1)), cells_(static_cast<std::size_t>(rows_) * columns), stamps_(static_cast<std::size_t>(rows_)) {
-  blankIn_ = colour_ | background_ << 3;
   stampAllRows();
 }
 
@@ -47,32 +44,24 @@ void Screen::setRows(int rows) {
     rows_ = std::max(rows, 1);
     cells_.resize(static_cast<std::size_t>(rows_) * columns);
     stamps_.resize(static_cast<std::size_t>(rows_));
-    blankIn_ = -1;
   }
   clear();
 }
 
-// Blanks in the current colour and background, as a console's clear paints
-// them. A clear comes before every page, right after the one that takes
-// the screen, so a grid that is all blanks in these colours already is not
-// written again; its rows get new stamps all the same.
+// Blanks in the current colour and background, as a console's clear paints them.
 void Screen::clear() {
-  const int colours = colour_ | background_ << 3;
-  if (blankIn_ != colours) {
-    Cell blank;
-    blank.colour = static_cast<std::uint8_t>(colour_);
-    blank.background = static_cast<std::uint8_t>(background_);
-    // One row cell by cell, then rows copied from those done, in blocks
-    // that double up to a few rows (the C library copies blocks of that
-    // size with vector moves, a larger one at about an instruction a byte).
-    std::fill(cells_.begin(), cells_.begin() + columns, blank);
-    constexpr std::size_t largestBlock = 8 * columns;
-    for (std::size_t done = columns; done < cells_.size();) {
-      const std::size_t n = std::min({done, largestBlock, cells_.size() - done});
-      std::copy_n(cells_.begin(), n, cells_.begin() + static_cast<std::ptrdiff_t>(done));
-      done += n;
-    }
-    blankIn_ = colours;
+  Cell blank;
+  blank.colour = static_cast<std::uint8_t>(colour_);
+  blank.background = static_cast<std::uint8_t>(background_);
+  // One row cell by cell, then rows copied from those done, in blocks
+  // that double up to a few rows (the C library copies blocks of that
+  // size with vector moves, a larger one at about an instruction a byte).
+  std::fill(cells_.begin(), cells_.begin() + columns, blank);
+  constexpr std::size_t largestBlock = 8 * columns;
+  for (std::size_t done = columns; done < cells_.size();) {
+    const std::size_t n = std::min({done, largestBlock, cells_.size() - done});
+    std::copy_n(cells_.begin(), n, cells_.begin() + static_cast<std::ptrdiff_t>(done));
+    done += n;
   }
   stampAllRows();
   row_ = 1;
@@ -104,7 +93,6 @@ void Screen::setColour(int foreground, std::optional<int> background) {
 // redraw, so this is the editor's most frequent work.
 void Screen::print(std::string_view text) {
   stamp_ = freshStamps(1);
-  if (!text.empty()) blankIn_ = -1;
   // The bytes of the cells this text makes, in the current colours: a
   // single byte's cell but its byte, and a double-byte character's two
   // cells but its two bytes. Cells are written as these blocks.
@@ -170,7 +158,6 @@ void Screen::moveToColumn(int n) {
   stamp_ = freshStamps(1);
   if (column_ > n) newLine();
   if (column_ >= n) return;
-  blankIn_ = -1;
   Cell blank;
   blank.colour = static_cast<std::uint8_t>(colour_);
   blank.background = static_cast<std::uint8_t>(background_);
@@ -196,7 +183,6 @@ void Screen::copyRow(const Screen& other, int row) {
   std::span<const Cell, columns> from = other.rowCells(row);
   std::copy(from.begin(), from.end(), cells_.begin() + static_cast<std::ptrdiff_t>(row - 1) * columns);
   stamps_[static_cast<std::size_t>(row - 1)] = other.rowStamp(row);
-  blankIn_ = -1;
 }
 
 // A few rows at a time: the C library copies pieces of this size with
@@ -214,7 +200,6 @@ void Screen::copyFrom(const Screen& other) {
               cells_.begin() + static_cast<std::ptrdiff_t>(first));
   stamps_ = other.stamps_;
   rows_ = other.rows_;
-  blankIn_ = other.blankIn_;
   stamp_ = other.stamp_;
   row_ = other.row_;
   column_ = other.column_;
@@ -271,7 +256,6 @@ void Screen::scrollUp() {
   blank.colour = static_cast<std::uint8_t>(colour_);
   blank.background = static_cast<std::uint8_t>(background_);
   std::fill(cells_.end() - columns, cells_.end(), blank);
-  blankIn_ = -1;
   // Rows moved: each gets a stamp of its own, as two rows written by this
   // operation share its stamp and must not meet at one place.
   stampAllRows();

@@ -99,9 +99,6 @@ class Screen {
   int colour_ = 7;
   int background_ = 0;
   int scrolls_ = 0;
-  // colour | background << 3 of the blanks every cell is; -1 when a cell
-  // may be something else.
-  int blankIn_ = -1;
 };
 
 }  // namespace kx73
