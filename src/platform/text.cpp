@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace kx73 {
 
@@ -469,6 +470,22 @@ Text fullWidth(std::string_view text) {
 
 Text fullWidthDecimal(std::int32_t n) { return fullWidth(trimmedDecimal(n)); }
 
+namespace {
+
+// A text of plain digits, up to 15 of them (so that the number is exact in
+// a double), as its number; nullopt for any other text.
+std::optional<long long> plainWhole(std::string_view text) {
+  if (text.empty() || text.size() > 15) return std::nullopt;
+  long long whole = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    whole = whole * 10 + (c - '0');
+  }
+  return whole;
+}
+
+}  // namespace
+
 double parseNumber(std::string_view text) {
   constexpr std::size_t kLimit = 128;
   if (text.size() >= kLimit) {
@@ -476,14 +493,9 @@ double parseNumber(std::string_view text) {
     while (skip < text.size() && isSkippedLeading(static_cast<unsigned char>(text[skip]))) ++skip;
     text = text.substr(skip, kLimit);
   }
-  // Plain digits, most of a file's numbers: a whole number of up to 15
-  // digits is exact in a double, as the rules below would give it.
-  if (!text.empty() && text.size() <= 15) {
-    long long whole = 0;
-    std::size_t i = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') whole = whole * 10 + (text[i++] - '0');
-    if (i == text.size()) return static_cast<double>(whole);
-  }
+  // Plain digits, most of a file's numbers, exact in a double as the rules
+  // below would give them.
+  if (const std::optional<long long> whole = plainWhole(text)) return static_cast<double>(*whole);
   NumberReader in(text);
   while (isSkippedLeading(in.peek())) in.next();
   if (in.peek() != '&') return parseDecimal(in);
@@ -501,14 +513,9 @@ double parseNumber(std::string_view text) {
 }
 
 NumberValue numberValue(std::string_view text) {
-  // A whole number of up to 15 digits is exact in a double, and toInt16
-  // only saturates it.
-  if (!text.empty() && text.size() <= 15) {
-    long long whole = 0;
-    std::size_t i = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') whole = whole * 10 + (text[i++] - '0');
-    if (i == text.size()) return {static_cast<double>(whole), static_cast<std::int16_t>(std::min(whole, 32767LL))};
-  }
+  // Plain digits: toInt16 would only saturate them.
+  if (const std::optional<long long> whole = plainWhole(text))
+    return {static_cast<double>(*whole), static_cast<std::int16_t>(std::min(*whole, 32767LL))};
   const double x = parseNumber(text);
   return {x, toInt16(x)};
 }
